@@ -1,0 +1,61 @@
+# Two commands set everything up on a fresh Debian 12 machine:
+#   make demo   builds the suite and flies a demo flight against a local stand-in service
+#   make test   builds the suite and runs every test (and the threaded ones under ThreadSanitizer)
+
+PACKAGES := cmake g++ make pkg-config git \
+            qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev \
+            nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev \
+            xvfb xauth
+
+JOBS ?= $(shell nproc)
+BUILD ?= build
+TSAN_BUILD ?= build-tsan
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build test test-fast tsan demo bench format clean
+
+all: build
+
+# Installs the Debian packages that are missing, and nothing when all are there.
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing missing packages:$$missing"; \
+	    if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	    $$sudo apt-get update && \
+	    $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The threaded core (no Qt) once more, under ThreadSanitizer. Address-space randomisation is
+# switched off for the run because the sanitizer's memory layout clashes with the high
+# randomisation of recent kernels.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DSANITIZE=thread -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    setarch $$(uname -m) -R ctest --output-on-failure -j $(JOBS) -L core --timeout 300
+
+test: test-fast tsan
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+demo: build
+	./tools/demo.sh $(BUILD)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(TSAN_BUILD)
