@@ -347,17 +347,15 @@ int main(int argc, char** argv) {
             const TrafficScenario traffic(route, traffic_count, tower_count, seed);
 
             char summary[400];
-            std::snprintf(
-                summary, sizeof summary,
-                "Flight %s (%s, %.0f ft) to %s (%s, %.0f ft): %.0f NM, cruise %.0f ft "
-                "at %.0f kt, %s of flight time in %s at time compression %.1f",
-                route.departure().icao.c_str(), route.departure().name.c_str(),
-                route.departure().elevation_ft, route.arrival().icao.c_str(),
-                route.arrival().name.c_str(), route.arrival().elevation_ft, route.length_nm(),
-                flight.cruise_altitude_ft, flight.cruise_speed_kts,
-                std::to_string(static_cast<long>(profile.duration_s() / 60)).append(" min").c_str(),
-                std::to_string(static_cast<long>(schedule.wall_duration_s())).append(" s").c_str(),
-                schedule.time_compression());
+            std::snprintf(summary, sizeof summary,
+                          "Flight %s (%s, %.0f ft) to %s (%s, %.0f ft): %.0f NM, cruise %.0f ft "
+                          "at %.0f kt; %.0f min of flight time in %.0f s (time compression %.1f)",
+                          route.departure().icao.c_str(), route.departure().name.c_str(),
+                          route.departure().elevation_ft, route.arrival().icao.c_str(),
+                          route.arrival().name.c_str(), route.arrival().elevation_ft,
+                          route.length_nm(), flight.cruise_altitude_ft, flight.cruise_speed_kts,
+                          profile.duration_s() / 60.0, schedule.wall_duration_s(),
+                          schedule.time_compression());
             console_line(summary);
             if (feed.send_position_datagrams) {
                 console_line("Sending XGPS, XATT and XAIRCRAFT to " + feed.host + ":" +
