@@ -445,7 +445,9 @@ void SimulatorDataSource::stop() {
         thread = std::move(receive_thread_);
         done = std::move(run_done_);
     }
-    if (thread.joinable()) {
+    if (thread.joinable() && thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();  // the listener stopped its own source; the loop ends after it returns
+    } else if (thread.joinable()) {
         if (done->wait_for(state.tuning.stop_wait_s)) {
             thread.join();
         } else {
