@@ -16,6 +16,10 @@ struct XgpsCase {
     double longitude = 0, latitude = 0, altitude_ft = 0, track = 0, ground_speed_kt = 0;
 };
 
+void PrintTo(const XgpsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class XgpsTest : public ::testing::TestWithParam<XgpsCase> {};
 
 TEST_P(XgpsTest, ReadsOrRejects) {
@@ -88,6 +92,10 @@ struct FswidgetCase {
     std::string text;
     bool record;
 };
+
+void PrintTo(const FswidgetCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FswidgetTest : public ::testing::TestWithParam<FswidgetCase> {};
 

@@ -102,9 +102,31 @@ void set_non_blocking(native_socket s) {
 }
 #endif
 
+#ifdef _WIN32
+// Not every C++ library on Windows knows the Winsock error numbers; the system does.
+std::string error_text(int code) {
+    char text[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+    while (length > 0 &&
+           (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) {
+        text[--length] = '\0';
+    }
+    return length > 0 ? std::string(text) : "error " + std::to_string(code);
+}
+
+std::string resolver_error_text(int code) {
+    return gai_strerrorA(code);
+}
+#else
 std::string error_text(int code) {
     return std::system_category().message(code);
 }
+
+std::string resolver_error_text(int code) {
+    return gai_strerror(code);
+}
+#endif
 
 [[noreturn]] void throw_error(const std::string& what, int code) {
     throw SocketError(what + ": " + error_text(code), code);
@@ -183,7 +205,7 @@ sockaddr_in resolve_ipv4(const std::string& host, int port) {
     addrinfo* found = nullptr;
     int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (rc != 0 || found == nullptr) {
-        throw ResolveError(host, rc != 0 ? gai_strerror(rc) : "no address");
+        throw ResolveError(host, rc != 0 ? resolver_error_text(rc) : "no address");
     }
     result.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
     ::freeaddrinfo(found);
@@ -377,7 +399,7 @@ std::vector<ResolvedAddress> resolve_stream_address(const std::string& host, int
     std::string service = std::to_string(port);
     int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
     if (rc != 0) {
-        throw ResolveError(host, gai_strerror(rc));
+        throw ResolveError(host, resolver_error_text(rc));
     }
     std::vector<ResolvedAddress> result;
     for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
