@@ -19,6 +19,9 @@
 
 namespace tarvel::kestrow::detail {
 
+// A receiver reads at most this much of a datagram.
+inline constexpr std::size_t RECEIVE_BUFFER_BYTES = 1024;
+
 // One worker thread's signals: `stop` asks it to end, `finished` tells that it has.
 struct ThreadControl {
     StopSignal stop;

@@ -291,7 +291,7 @@ void UDPReceiver::disable_http_api() {
     manual_obs_lat_.reset();
     manual_obs_lon_.reset();
     if (running) {
-        start_udp_feed();
+        start_udp_feed(true);
     }
 }
 

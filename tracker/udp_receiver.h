@@ -211,7 +211,7 @@ class UDPReceiver {
     };
 
     void hand_over_feed();
-    void start_udp_feed();
+    void start_udp_feed(bool drop_queued);
     void start_poll_feed();
     void close_http_session();
     void end_worker(Worker& worker, double wait_s);
