@@ -504,14 +504,6 @@ void UDPReceiver::stop() {
     state_->armed_for_recording = false;
 }
 
-int UDPReceiver::port() const {
-    return port_;
-}
-
-int UDPReceiver::traffic_port() const {
-    return traffic_port_;
-}
-
 std::shared_ptr<SimulatorDataSource> UDPReceiver::simulator_data_source() const {
     return state_->current_source();
 }
