@@ -1,7 +1,7 @@
 #include "tracker/map_view/map_markers.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,20 @@ constexpr double TEXT_REACH_Y_PX = 300.0;
 
 }  // namespace
 
-MarkerLayer::MarkerLayer() : default_style_(std::make_shared<const MarkerTextStyle>()) {}
+MarkerLayer::MarkerLayer() : default_style_(resolve(MarkerTextStyle())) {}
+
+std::shared_ptr<const MarkerLayer::ResolvedStyle> MarkerLayer::resolve(
+    const MarkerTextStyle& style) {
+    std::erase_if(styles_in_use_, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : styles_in_use_) {
+        if (auto known = weak.lock(); known && known->style == style) {
+            return known;
+        }
+    }
+    auto made = std::make_shared<const ResolvedStyle>(style);
+    styles_in_use_.push_back(made);
+    return made;
+}
 
 MarkerId MarkerLayer::add(LatLon position, const QPixmap& icon, const QString& text, QVariant data,
                           MarkerClickHandler on_click) {
@@ -141,7 +154,7 @@ bool MarkerLayer::set_text_style(MarkerId id, const MarkerTextStyle& style) {
     if (!marker) {
         return false;
     }
-    marker->style = std::make_shared<const MarkerTextStyle>(style);
+    marker->style = resolve(style);
     marker->layout_valid = false;
     return true;
 }
@@ -205,7 +218,7 @@ std::vector<MarkerId> MarkerLayer::ids_in_drawing_order() {
 }
 
 void MarkerLayer::set_default_text_style(const MarkerTextStyle& style) {
-    default_style_ = std::make_shared<const MarkerTextStyle>(style);
+    default_style_ = resolve(style);
     for (auto& [key, marker] : markers_) {
         if (!marker->style) {
             marker->layout_valid = false;
@@ -225,14 +238,12 @@ void MarkerLayer::lay_out(Marker& marker) {
     if (marker.text.isEmpty()) {
         return;
     }
-    const QFont& font = style_of(marker).font;
-    marker.line_height = QFontMetricsF(font).lineSpacing();
+    const LabelTypesetter& typesetter = style_of(marker).typesetter;
+    marker.line_height = typesetter.line_height_px();
     double width = 0.0;
-    for (const QString& line : marker.text.split('\n')) {
-        QStaticText laid_out(line);
-        laid_out.setTextFormat(Qt::PlainText);
-        laid_out.prepare(QTransform(), font);
-        width = std::max(width, laid_out.size().width());
+    for (const QStringView line : qTokenize(marker.text, u'\n')) {
+        LabelLine laid_out = typesetter.set_line(line);
+        width = std::max(width, laid_out.width_px);
         marker.lines.append(std::move(laid_out));
     }
     marker.text_size = {width, marker.line_height * marker.lines.size()};
@@ -251,7 +262,7 @@ void MarkerLayer::sort_if_needed() {
 void MarkerLayer::paint(QPainter& painter, const MapViewport& viewport) {
     sort_if_needed();
     const QRectF view = viewport.rect();
-    const MarkerTextStyle* current_style = nullptr;
+    const ResolvedStyle* current_style = nullptr;
     for (Marker* marker : drawing_order_) {
         const QPointF at = viewport.unit_to_screen(marker->unit);
         if (at.x() < -TEXT_REACH_X_PX || at.x() > view.right() + marker->icon_size.width() ||
@@ -281,11 +292,12 @@ void MarkerLayer::paint(QPainter& painter, const MapViewport& viewport) {
         if (marker->lines.isEmpty()) {
             continue;
         }
-        const MarkerTextStyle& style = style_of(*marker);
-        if (&style != current_style) {
+        const ResolvedStyle& resolved = style_of(*marker);
+        const MarkerTextStyle& style = resolved.style;
+        if (&resolved != current_style) {
             painter.setFont(style.font);
             painter.setPen(style.color);
-            current_style = &style;
+            current_style = &resolved;
         }
         if (style.background.alpha() > 0) {
             painter.fillRect(QRectF(text_at.x() - TEXT_PAD_X_PX, text_at.y() - TEXT_PAD_Y_PX,
@@ -294,8 +306,8 @@ void MarkerLayer::paint(QPainter& painter, const MapViewport& viewport) {
                              style.background);
         }
         QPointF line_at = viewport.snap(text_at);
-        for (const QStaticText& line : marker->lines) {
-            painter.drawStaticText(line_at, line);
+        for (const LabelLine& line : marker->lines) {
+            resolved.typesetter.draw(painter, line_at, line);
             line_at.ry() += marker->line_height;
         }
     }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "tracker/map_view/icon_rotation.h"
+#include "tracker/map_view/label_typesetter.h"
 #include "tracker/map_view/map_viewport.h"
 #include "tracker/map_view/web_mercator.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
-#include <QStaticText>
 #include <QString>
 #include <QVarLengthArray>
 #include <QVariant>
@@ -41,6 +41,7 @@ struct MarkerTextStyle {
     QColor color{0x10, 0x10, 0x10};
     // Box behind the text, so that it reads on any tiles; transparent for none.
     QColor background{255, 255, 255, 200};
+    friend bool operator==(const MarkerTextStyle&, const MarkerTextStyle&) = default;
 };
 
 // The markers of one map view and their drawing: an icon centred on a position, optionally
@@ -78,7 +79,7 @@ class MarkerLayer {
 
     // Style of markers that were given none of their own (changes those already there too).
     void set_default_text_style(const MarkerTextStyle& style);
-    const MarkerTextStyle& default_text_style() const { return *default_style_; }
+    const MarkerTextStyle& default_text_style() const { return default_style_->style; }
 
     void paint(QPainter& painter, const MapViewport& viewport);
     // The topmost marker with a click handler whose icon covers the widget position.
@@ -86,6 +87,12 @@ class MarkerLayer {
     MarkerClickHandler click_handler(MarkerId id) const;
 
   private:
+    // A text style with the typesetter for its font; markers with equal styles share one.
+    struct ResolvedStyle {
+        explicit ResolvedStyle(const MarkerTextStyle& s) : style(s), typesetter(s.font) {}
+        MarkerTextStyle style;
+        LabelTypesetter typesetter;
+    };
     struct Marker {
         MarkerId id;
         std::uint64_t serial = 0;
@@ -97,9 +104,9 @@ class MarkerLayer {
         QPixmap shown_icon;  // the icon as drawn: turned when rotation_deg is not 0
         QSizeF icon_size;
         QString text;
-        std::shared_ptr<const MarkerTextStyle> style;  // null: the layer's default
+        std::shared_ptr<const ResolvedStyle> style;  // null: the layer's default
         bool layout_valid = false;
-        QVarLengthArray<QStaticText, 2> lines;
+        QVarLengthArray<LabelLine, 1> lines;
         QSizeF text_size;
         double line_height = 0.0;
         QVariant data;
@@ -111,15 +118,18 @@ class MarkerLayer {
     void refresh_icon(Marker& marker);
     void lay_out(Marker& marker);
     void sort_if_needed();
-    const MarkerTextStyle& style_of(const Marker& marker) const {
+    const ResolvedStyle& style_of(const Marker& marker) const {
         return marker.style ? *marker.style : *default_style_;
     }
+    std::shared_ptr<const ResolvedStyle> resolve(const MarkerTextStyle& style);
 
     std::unordered_map<std::uint64_t, std::unique_ptr<Marker>> markers_;
     std::vector<Marker*> drawing_order_;
     bool order_dirty_ = false;
     std::uint64_t next_id_ = 1;
-    std::shared_ptr<const MarkerTextStyle> default_style_;
+    // Declared before default_style_, which the constructor resolves through it.
+    std::vector<std::weak_ptr<const ResolvedStyle>> styles_in_use_;
+    std::shared_ptr<const ResolvedStyle> default_style_;
     RotatedIconCache rotated_icons_;
 };
 

@@ -25,6 +25,19 @@ MapView::MapView(QWidget* parent, TileLoaderOptions options)
     style.font = font();
     markers_.set_default_text_style(style);
     connect(loader_, &TileLoader::tile_loaded, this, [this] { update(); });
+    // Tiles that failed are asked for again once the loader allows it, so the map fills in
+    // by itself when the network comes back, without the user having to pan.
+    retry_timer_.setSingleShot(true);
+    retry_timer_.setInterval(int(std::clamp(loader_->retry_after_s(), 0.0, 3600.0) * 1000.0) + 250);
+    connect(loader_, &TileLoader::tile_failed, this, [this] {
+        if (!retry_timer_.isActive()) {
+            retry_timer_.start();
+        }
+    });
+    connect(&retry_timer_, &QTimer::timeout, this, [this] {
+        tiles_.invalidate();
+        update();
+    });
 }
 
 MapView::~MapView() = default;
@@ -90,13 +103,13 @@ void MapView::zoom_about(int zoom, QPointF widget_px) {
 }
 
 void MapView::fit_bounds(const std::vector<LatLon>& points) {
-    if (points.empty()) {
-        return;
-    }
     const QSize area = size().isEmpty() ? sizeHint() : size();
-    const FitResult fit = fit_bounds_view(points, QSizeF(area), MIN_ZOOM, MAX_ZOOM, FIT_MARGIN_PX);
-    set_zoom(fit.zoom);
-    set_position(fit.centre.lat_deg, fit.centre.lon_deg);
+    const std::optional<FitResult> fit =
+        fit_bounds_view(points, QSizeF(area), MIN_ZOOM, MAX_ZOOM, FIT_MARGIN_PX);
+    if (fit) {
+        set_zoom(fit->zoom);
+        set_position(fit->centre.lat_deg, fit->centre.lon_deg);
+    }
 }
 
 LatLon MapView::screen_to_lat_lon(QPointF widget_px) const {

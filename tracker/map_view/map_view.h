@@ -7,6 +7,7 @@
 #include "tracker/map_view/web_mercator.h"
 
 #include <QPointF>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -48,7 +49,7 @@ class MapView : public QWidget {
     void set_zoom(int zoom);
     int get_zoom() const { return zoom_; }
     // Centres the map on the points and picks the largest zoom that shows them all with a
-    // small margin. Does nothing without points.
+    // small margin. Does nothing without a usable point.
     void fit_bounds(const std::vector<LatLon>& points);
     // Conversions between widget pixels and the earth for the current view.
     LatLon screen_to_lat_lon(QPointF widget_px) const;
@@ -129,6 +130,7 @@ class MapView : public QWidget {
     QPointF press_centre_unit_;
     bool dragging_ = false;
     int wheel_remainder_ = 0;
+    QTimer retry_timer_;
 };
 
 }  // namespace tarvel::kestrow

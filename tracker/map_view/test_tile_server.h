@@ -42,14 +42,21 @@ inline QByteArray make_test_tile_png(const QColor& colour) {
 
 class TestTileServer {
   public:
-    TestTileServer()
+    // Listens on a port the system picks, or on `port` when one is given.
+    explicit TestTileServer(int port = 0)
         : light_png_(make_test_tile_png(TEST_TILE_LIGHT)),
           dark_png_(make_test_tile_png(TEST_TILE_DARK)) {
         server_.Get(R"(/(tiles|missing|broken)/(\d+)/(\d+)/(\d+)\.png)",
                     [this](const httplib::Request& request, httplib::Response& response) {
                         answer(request, response);
                     });
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        // Stopping waits for idle keep-alive connections; a short wait keeps tests quick.
+        server_.set_keep_alive_timeout(1);
+        if (port == 0) {
+            port_ = server_.bind_to_any_port("127.0.0.1");
+        } else if (server_.bind_to_port("127.0.0.1", port)) {
+            port_ = port;
+        }
         if (port_ <= 0) {
             throw std::runtime_error("test tile server: cannot bind 127.0.0.1");
         }

@@ -75,6 +75,7 @@ class TileLoader : public QObject {
     void set_user_agent(const QString& user_agent);
     const QString& user_agent() const { return user_agent_; }
     QString cache_dir() const;
+    double retry_after_s() const { return options_.retry_after_s; }
 
     // The URL of a tile under the current template.
     QString tile_url(const TileId& tile) const;

@@ -88,20 +88,23 @@ std::pair<double, double> covering_arc(std::vector<double> xs) {
 
 }  // namespace
 
-FitResult fit_bounds_view(const std::vector<LatLon>& points, QSizeF viewport_px, int min_zoom,
-                          int max_zoom, double margin_px) {
-    if (points.empty()) {
-        return {};
-    }
+std::optional<FitResult> fit_bounds_view(const std::vector<LatLon>& points, QSizeF viewport_px,
+                                         int min_zoom, int max_zoom, double margin_px) {
     std::vector<double> xs;
     xs.reserve(points.size());
     double y_min = 1.0;
     double y_max = 0.0;
     for (const LatLon& p : points) {
+        if (!std::isfinite(p.lat_deg) || !std::isfinite(p.lon_deg)) {
+            continue;
+        }
         const QPointF unit = lat_lon_to_unit(p);
         xs.push_back(unit.x());
         y_min = std::min(y_min, unit.y());
         y_max = std::max(y_max, unit.y());
+    }
+    if (xs.empty()) {
+        return std::nullopt;
     }
     const auto [x_start, x_span] = covering_arc(std::move(xs));
 
@@ -116,7 +119,7 @@ FitResult fit_bounds_view(const std::vector<LatLon>& points, QSizeF viewport_px,
         }
     }
     const QPointF centre_unit(x_start + x_span / 2.0, (y_min + y_max) / 2.0);
-    return {unit_to_lat_lon(centre_unit), zoom};
+    return FitResult{unit_to_lat_lon(centre_unit), zoom};
 }
 
 }  // namespace tarvel::kestrow

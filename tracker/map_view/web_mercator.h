@@ -4,6 +4,7 @@
 #include <QSizeF>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tarvel::kestrow {
@@ -61,12 +62,13 @@ TileId tile_at_world_px(QPointF world_px, int zoom);
 
 // The view that shows every point: its centre and the largest zoom in [min_zoom, max_zoom] at
 // which the points' bounds, plus `margin_px` on every side, fit into `viewport_px`. Points that
-// straddle the 180° meridian are framed across it when that is the narrower way round.
+// straddle the 180° meridian are framed across it when that is the narrower way round. Points
+// with a coordinate that is not a number are left out; without any point there is no view.
 struct FitResult {
     LatLon centre;
     int zoom = MIN_ZOOM;
 };
-FitResult fit_bounds_view(const std::vector<LatLon>& points, QSizeF viewport_px, int min_zoom,
-                          int max_zoom, double margin_px);
+std::optional<FitResult> fit_bounds_view(const std::vector<LatLon>& points, QSizeF viewport_px,
+                                         int min_zoom, int max_zoom, double margin_px);
 
 }  // namespace tarvel::kestrow

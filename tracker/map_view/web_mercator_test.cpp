@@ -96,7 +96,7 @@ TEST(WebMercator, FitBoundsPicksTheLargestZoomThatShowsAllPoints) {
     const QSizeF viewport(800, 600);
     const double margin = 20.0;
     for (const Case& c : cases) {
-        const FitResult fit = fit_bounds_view(c.points, viewport, MIN_ZOOM, MAX_ZOOM, margin);
+        const FitResult fit = *fit_bounds_view(c.points, viewport, MIN_ZOOM, MAX_ZOOM, margin);
         const QSizeF at_fit = span_px(c.points, fit.zoom, c.across_antimeridian);
         const QSizeF deeper = span_px(c.points, fit.zoom + 1, c.across_antimeridian);
         EXPECT_LE(at_fit.width(), viewport.width() - 2 * margin) << c.name;
@@ -111,21 +111,23 @@ TEST(WebMercator, FitBoundsPicksTheLargestZoomThatShowsAllPoints) {
 
 TEST(WebMercator, FitBoundsEdgeCases) {
     const QSizeF viewport(800, 600);
-    const FitResult single = fit_bounds_view({{10.0, 20.0}}, viewport, MIN_ZOOM, 17, 20.0);
+    const FitResult single =
+        *fit_bounds_view({{10.0, 20.0}, {NAN, 5.0}}, viewport, MIN_ZOOM, 17, 20.0);
     EXPECT_EQ(single.zoom, 17);
     EXPECT_NEAR(single.centre.lat_deg, 10.0, 1e-9);
     EXPECT_NEAR(single.centre.lon_deg, 20.0, 1e-9);
 
     const FitResult world =
-        fit_bounds_view({{70.0, -170.0}, {-70.0, 0.0}, {0.0, 170.0}}, viewport, 1, MAX_ZOOM, 20.0);
+        *fit_bounds_view({{70.0, -170.0}, {-70.0, 0.0}, {0.0, 170.0}}, viewport, 1, MAX_ZOOM, 20.0);
     EXPECT_EQ(world.zoom, 1);  // never below the smallest zoom allowed
 
-    const FitResult none = fit_bounds_view({}, viewport, MIN_ZOOM, MAX_ZOOM, 20.0);
-    EXPECT_EQ(none.zoom, MIN_ZOOM);
+    EXPECT_FALSE(fit_bounds_view({}, viewport, MIN_ZOOM, MAX_ZOOM, 20.0));
+    EXPECT_FALSE(
+        fit_bounds_view({{NAN, 1.0}, {1.0, INFINITY}}, viewport, MIN_ZOOM, MAX_ZOOM, 20.0));
 
     // A window too small for its margins still gets an answer.
     const FitResult tiny =
-        fit_bounds_view({{50.0, 8.0}, {51.0, 9.0}}, QSizeF(10, 10), MIN_ZOOM, MAX_ZOOM, 20.0);
+        *fit_bounds_view({{50.0, 8.0}, {51.0, 9.0}}, QSizeF(10, 10), MIN_ZOOM, MAX_ZOOM, 20.0);
     EXPECT_GE(tiny.zoom, MIN_ZOOM);
     EXPECT_NEAR(tiny.centre.lon_deg, 8.5, 1e-6);
 }
