@@ -14,6 +14,7 @@ namespace {
 
 constexpr double FIT_MARGIN_PX = 24.0;
 constexpr int WHEEL_STEP = 120;  // one notch of a classic mouse wheel
+constexpr int TILE_REPAINT_DELAY_MS = 30;
 
 }  // namespace
 
@@ -24,7 +25,16 @@ MapView::MapView(QWidget* parent, TileLoaderOptions options)
     MarkerTextStyle style;
     style.font = font();
     markers_.set_default_text_style(style);
-    connect(loader_, &TileLoader::tile_loaded, this, [this] { update(); });
+    // Tiles arrive one by one; one repaint for all that came within a frame or two keeps a map
+    // full of markers from being painted a hundred times while it fills.
+    tile_repaint_timer_.setSingleShot(true);
+    tile_repaint_timer_.setInterval(TILE_REPAINT_DELAY_MS);
+    connect(&tile_repaint_timer_, &QTimer::timeout, this, [this] { update(); });
+    connect(loader_, &TileLoader::tile_loaded, this, [this] {
+        if (!tile_repaint_timer_.isActive()) {
+            tile_repaint_timer_.start();
+        }
+    });
     // Tiles that failed are asked for again once the loader allows it, so the map fills in
     // by itself when the network comes back, without the user having to pan.
     retry_timer_.setSingleShot(true);

@@ -131,6 +131,7 @@ class MapView : public QWidget {
     bool dragging_ = false;
     int wheel_remainder_ = 0;
     QTimer retry_timer_;
+    QTimer tile_repaint_timer_;
 };
 
 }  // namespace tarvel::kestrow

@@ -87,6 +87,11 @@ class TestTileServer {
         }
         released_.notify_all();
     }
+    // Every request gets this HTTP status and no tile from now on (0: normal service again).
+    void fail_with(int status) {
+        std::lock_guard lock(mutex_);
+        fail_status_ = status;
+    }
     void set_cache_control(const std::string& value) {
         std::lock_guard lock(mutex_);
         cache_control_ = value;
@@ -125,6 +130,7 @@ class TestTileServer {
   private:
     void answer(const httplib::Request& request, httplib::Response& response) {
         std::string cache_control;
+        int fail_status = 0;
         {
             std::unique_lock lock(mutex_);
             ++requests_;
@@ -135,6 +141,12 @@ class TestTileServer {
             released_.wait(lock, [this] { return !holding_; });
             --active_;
             cache_control = cache_control_;
+            fail_status = fail_status_;
+        }
+        if (fail_status != 0) {
+            response.status = fail_status;
+            response.set_content("try again later", "text/plain");
+            return;
         }
         const std::string kind = request.matches[1];
         if (kind == "missing") {
@@ -163,6 +175,7 @@ class TestTileServer {
     std::condition_variable released_;
     bool holding_ = false;
     std::string cache_control_ = "public, max-age=86400";
+    int fail_status_ = 0;
     int requests_ = 0;
     std::map<std::string, int> per_path_;
     int active_ = 0;

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace tarvel::kestrow {
@@ -24,6 +25,18 @@ QString default_cache_dir() {
         base = QDir::tempPath() + "/tarvel";
     }
     return base + "/map_tiles";
+}
+
+// A content error (404 not found, 410 gone, 403 forbidden...) is the server's word on the tile
+// itself; anything else means it could not be reached, failed, or asks us to come back later
+// (429), and says nothing about the tile. Qt's error class decides, not the status attribute,
+// which a failed revalidation fills from the cached answer.
+bool is_verdict_on_tile(const QNetworkReply* reply) {
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool content_error =
+        error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return content_error && status != 429;
 }
 
 }  // namespace
@@ -41,7 +54,7 @@ TileLoader::TileLoader(TileLoaderOptions options, QObject* parent)
       network_(new QNetworkAccessManager(this)),
       disk_cache_(new QNetworkDiskCache(this)),
       user_agent_(options_.user_agent.isEmpty() ? tile_user_agent() : options_.user_agent),
-      memory_(std::max(1, options_.memory_cache_tiles)) {
+      memory_(std::max<qsizetype>(1, options_.memory_cache_bytes / 1024)) {
     options_.max_concurrent_requests = std::max(1, options_.max_concurrent_requests);
     disk_cache_->setCacheDirectory(options_.cache_dir.isEmpty() ? default_cache_dir()
                                                                 : options_.cache_dir);
@@ -143,30 +156,53 @@ void TileLoader::start_next() {
         const TileId tile = queue_.front();
         queue_.pop_front();
         if (!memory_.contains(tile.key()) && in_flight_.count(tile.key()) == 0) {
-            start(tile, false);
+            start(tile);
         }
     }
 }
 
-void TileLoader::start(const TileId& tile, bool cache_only) {
+void TileLoader::start(const TileId& tile) {
     QNetworkRequest request{QUrl(tile_url(tile))};
     request.setHeader(QNetworkRequest::UserAgentHeader, user_agent_);
-    // A fresh tile on disk is used without asking the server; an expired one is revalidated.
-    // When the server cannot be reached, a second request takes whatever the disk holds.
+    // Plain HTTP caching: a tile on disk that is still fresh comes back without asking the
+    // server, a stale one is revalidated (usually a short "not modified").
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         cache_only ? QNetworkRequest::AlwaysCache : QNetworkRequest::PreferCache);
+                         QNetworkRequest::PreferNetwork);
     request.setTransferTimeout(TRANSFER_TIMEOUT_MS);
     QNetworkReply* reply = network_->get(request);
     ++stats_.requests_started;
     in_flight_[tile.key()] = reply;
     const quint64 generation = generation_;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, tile, cache_only, generation] {
-        on_finished(reply, tile, cache_only, generation);
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, tile, generation] { on_finished(reply, tile, generation); });
 }
 
-void TileLoader::on_finished(QNetworkReply* reply, TileId tile, bool cache_only,
-                             quint64 generation) {
+bool TileLoader::keep(const TileId& tile, const QByteArray& data) {
+    QImage image;
+    if (!image.loadFromData(data)) {
+        return false;
+    }
+    auto* pixmap = new QPixmap(QPixmap::fromImage(std::move(image)));
+    const qsizetype cost_kib = std::max<qsizetype>(
+        1, qsizetype(pixmap->width()) * pixmap->height() * pixmap->depth() / 8 / 1024);
+    memory_.insert(tile.key(), pixmap, cost_kib);
+    ++stats_.tiles_loaded;
+    return true;
+}
+
+bool TileLoader::keep_stale_copy(const TileId& tile) {
+    // Read straight from the disk cache: Qt Network will not hand out a copy the server asked
+    // to be revalidated, but while the server cannot tell, an old picture of the ground beats
+    // an empty square.
+    const std::unique_ptr<QIODevice> stored(disk_cache_->data(QUrl(tile_url(tile))));
+    if (!stored || !keep(tile, stored->readAll())) {
+        return false;
+    }
+    ++stats_.from_disk_cache;
+    return true;
+}
+
+void TileLoader::on_finished(QNetworkReply* reply, TileId tile, quint64 generation) {
     reply->deleteLater();
     const auto it = in_flight_.find(tile.key());
     if (it == in_flight_.end() || it->second != reply || generation != generation_) {
@@ -176,26 +212,16 @@ void TileLoader::on_finished(QNetworkReply* reply, TileId tile, bool cache_only,
 
     bool loaded = false;
     if (reply->error() == QNetworkReply::NoError) {
-        QImage image;
-        if (image.loadFromData(reply->readAll())) {
-            memory_.insert(tile.key(), new QPixmap(QPixmap::fromImage(std::move(image))));
-            ++stats_.tiles_loaded;
-            if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()) {
-                ++stats_.from_disk_cache;
-            }
-            loaded = true;
-            emit tile_loaded(tile.z, tile.x, tile.y);
+        loaded = keep(tile, reply->readAll());
+        if (loaded && reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()) {
+            ++stats_.from_disk_cache;
         }
-    } else if (!cache_only) {
-        // An HTTP answer (such as 404) is the server's word on the tile; anything else means it
-        // could not be reached, and a copy on disk, however old, beats an empty square.
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) {
-            start(tile, true);
-            return;
-        }
+    } else if (!is_verdict_on_tile(reply)) {
+        loaded = keep_stale_copy(tile);
     }
-    if (!loaded) {
+    if (loaded) {
+        emit tile_loaded(tile.z, tile.x, tile.y);
+    } else {
         forget_old_failures();
         failed_at_s_[tile.key()] = clock_.now();
         ++stats_.failures;

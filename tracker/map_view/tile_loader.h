@@ -32,8 +32,9 @@ struct TileLoaderOptions {
     // Empty: DEFAULT_TILE_USER_AGENT.
     QString user_agent;
     int max_concurrent_requests = 6;
-    // Decoded tiles kept in memory; a 1200x900 view at twice the pixel density shows about 150.
-    int memory_cache_tiles = 600;
+    // Decoded tiles kept in memory (a tile takes 256 KiB): 96 MiB hold about 380 tiles, some
+    // four screens of a 1200x900 view at twice the pixel density.
+    qint64 memory_cache_bytes = 96LL * 1024 * 1024;
     qint64 disk_cache_bytes = 512LL * 1024 * 1024;
     // A tile that could not be had is not asked for again before this many seconds.
     double retry_after_s = 60.0;
@@ -42,8 +43,8 @@ struct TileLoaderOptions {
 };
 
 // Fetches map tiles from a tile server given by a URL template, keeps them decoded in a
-// bounded memory cache and on disk (an HTTP cache, so tiles come back without the network
-// until they expire, and stale ones are used while the server cannot be reached).
+// bounded memory cache and on disk (an HTTP cache: tiles come back without the network until
+// they expire, and old copies are shown while the server cannot be reached or fails).
 //
 // Threads: everything runs on the thread that owns the loader (the user-interface thread).
 // Network work is asynchronous through QNetworkAccessManager, so no call blocks; nothing is
@@ -52,7 +53,7 @@ class TileLoader : public QObject {
     Q_OBJECT
   public:
     struct Stats {
-        int requests_started = 0;  // network or disk-cache requests handed to Qt Network
+        int requests_started = 0;  // requests handed to Qt Network
         int tiles_loaded = 0;
         int from_disk_cache = 0;  // of those loaded, how many came from the disk cache
         int failures = 0;
@@ -101,8 +102,11 @@ class TileLoader : public QObject {
 
   private:
     void start_next();
-    void start(const TileId& tile, bool cache_only);
-    void on_finished(QNetworkReply* reply, TileId tile, bool cache_only, quint64 generation);
+    void start(const TileId& tile);
+    void on_finished(QNetworkReply* reply, TileId tile, quint64 generation);
+    // Decodes a tile into the memory cache; false when the data is not an image.
+    bool keep(const TileId& tile, const QByteArray& data);
+    bool keep_stale_copy(const TileId& tile);
     void cancel_all();
     bool recently_failed(const TileId& tile) const;
     void forget_old_failures();

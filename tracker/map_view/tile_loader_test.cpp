@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <optional>
+
 namespace tarvel::kestrow {
 namespace {
 
@@ -180,28 +182,35 @@ TEST(TileLoader, NotAnImageCountsAsFailure) {
     EXPECT_EQ(loader.cached({2, 1, 1}), nullptr);
 }
 
-TEST(TileLoader, UsesAnExpiredTileFromDiskWhenTheServerIsGone) {
-    tarvel::testing::TempDir dir;
-    QString url_template;
-    {
-        TestTileServer server;
-        server.set_cache_control("max-age=0");  // stored, but stale at once
-        url_template = server.url_template();
-        TileLoader loader(options_in(dir));
-        loader.set_tile_server(url_template);
-        loader.request({{3, 2, 2}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loader.cached({3, 2, 2}) != nullptr; }, 5000));
+// When the server is gone or failing, the tiles seen before come from disk, however old.
+TEST(TileLoader, UsesAnExpiredTileFromDiskWhenTheServerFailsOrIsGone) {
+    for (const bool server_gone : {true, false}) {
+        SCOPED_TRACE(server_gone ? "server gone" : "server answers 503");
+        tarvel::testing::TempDir dir;
+        std::optional<TestTileServer> server(std::in_place);
+        server->set_cache_control("no-cache");  // stored, but to be revalidated before each use
+        const QString url_template = server->url_template();
+        {
+            TileLoader loader(options_in(dir));
+            loader.set_tile_server(url_template);
+            loader.request({{3, 2, 2}});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return loader.cached({3, 2, 2}) != nullptr; }, 5000));
+        }
+        if (server_gone) {
+            server.reset();  // its port now refuses connections
+        } else {
+            server->fail_with(503);
+        }
+        TileLoader offline(options_in(dir));
+        offline.set_tile_server(url_template);
+        QSignalSpy loaded(&offline, &TileLoader::tile_loaded);
+        QSignalSpy failed(&offline, &TileLoader::tile_failed);
+        offline.request({{3, 2, 2}, {3, 3, 3}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() + failed.count() == 2; }, 10000));
+        EXPECT_NE(offline.cached({3, 2, 2}), nullptr);  // the old copy
+        EXPECT_EQ(offline.cached({3, 3, 3}), nullptr);  // never seen: nothing to show
+        EXPECT_EQ(offline.stats().from_disk_cache, 1);
     }
-    // The server has stopped: its port now refuses connections.
-    TileLoader offline(options_in(dir));
-    offline.set_tile_server(url_template);
-    QSignalSpy loaded(&offline, &TileLoader::tile_loaded);
-    QSignalSpy failed(&offline, &TileLoader::tile_failed);
-    offline.request({{3, 2, 2}, {3, 3, 3}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() + failed.count() == 2; }, 10000));
-    EXPECT_NE(offline.cached({3, 2, 2}), nullptr);  // the old copy
-    EXPECT_EQ(offline.cached({3, 3, 3}), nullptr);  // never seen: nothing to show
-    EXPECT_EQ(offline.stats().from_disk_cache, 1);
 }
 
 }  // namespace
