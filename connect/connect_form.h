@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "connect/atc_position.h"
+#include "connect/input_states.h"
+
+namespace tarvel {
+
+// The simulator UDP port the panel's client listens on.
+inline constexpr int DEFAULT_AEROFLY_PORT = 49002;
+
+// Everything the user entered for a connection, read from the panel's widgets as plain text.
+struct ConnectForm {
+    std::string server_url;
+    std::string api_key;
+    std::string callsign;
+    std::string departure_airport;
+    std::string arrival_airport;
+    std::string airplane_model;
+    std::string airplane_livery;  // the "Airline:" entry
+    std::string cruise_altitude;
+    std::string flightplan_route;  // the route box's whole text
+    SimulatorSource simulator_source = SimulatorSource::fswidget;
+    bool auto_detect = false;
+    std::string fswidget_ip;
+    bool wendra_ledger = false;
+    bool atc_mode = false;
+    AtcPositionEntries atc;
+    // The code last applied with "Apply"; text typed into the squawk entry alone is not used.
+    std::string current_squawk_code = "0000";
+};
+
+// The uplink client's constructor options that come from the form, under the client's option
+// names. The simulator data source is not among them: the connection flow adds it.
+struct ConnectFormOptions {
+    std::string api_key;
+    std::string server_url;  // as typed; the client adds a scheme when it has none
+    int aerofly_port = DEFAULT_AEROFLY_PORT;
+    bool use_https = false;
+    std::optional<std::string> callsign;  // nothing: the service assigns one
+    bool use_fswidget = false;
+    std::string fswidget_ip = "localhost";
+    bool wendra_ledger_export = false;
+    std::optional<std::string> departure_airport;
+    std::optional<std::string> arrival_airport;
+    std::optional<std::string> airplane_model;
+    std::optional<std::string> airplane_livery;
+    std::optional<int> cruise_altitude;  // feet; nothing: the client plans 30000
+    bool auto_detect = false;
+    std::optional<std::string> flightplan_route;  // already cleaned; nothing: no route given
+    std::optional<std::string> squawk_code;
+    bool atc_mode_enabled = false;
+    // Only in ATC mode.
+    std::optional<double> atc_latitude;
+    std::optional<double> atc_longitude;
+    std::optional<double> atc_altitude;
+    std::optional<double> atc_heading;
+    std::optional<double> atc_ground_speed;
+    std::optional<double> atc_vertical_speed;
+
+    bool operator==(const ConnectFormOptions&) const = default;
+};
+
+// A form that passed every check: what a connection is started with.
+struct ConnectRequest {
+    ConnectFormOptions options;
+    // No callsign was typed, so the panel looks up the one the service assigns, by the own
+    // aircraft address derived from the API key.
+    bool need_fetch_from_server = false;
+    std::optional<std::string> own_icao;
+    // The checked tower position in ATC mode; the panel keeps it and hands it to the map.
+    std::optional<AtcPosition> atc_position;
+};
+
+// Which check refused the form. The connection flow reacts differently: a missing server URL
+// or API key changes nothing on the panel, the later checks end a started attempt.
+enum class ConnectFormStep { credentials, atc_position, cruise_altitude };
+
+struct ConnectFormProblem {
+    ConnectFormStep step = ConnectFormStep::credentials;
+    std::string message;  // the whole log line, e.g. "Error: API Key is required"
+    // The corrected cruise-altitude text the entry is to show, for a negative altitude.
+    std::optional<std::string> corrected_cruise_altitude;
+};
+
+// Checks the form in the order the user is told about problems: server URL, API key, ATC
+// position (ATC mode only), cruise altitude. The first problem wins.
+std::variant<ConnectRequest, ConnectFormProblem> check_connect_form(const ConnectForm& form);
+
+}  // namespace tarvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tarvel {
+
+// Numbers as users type them into the panel's entries. Blanks around the number are ignored;
+// nothing else is: no thousands separators, no "inf" or "nan".
+
+// A whole decimal number: an optional sign and ASCII digits. Nothing when the text is not one,
+// or when it does not fit in 64 bits.
+std::optional<long long> parse_whole_number(std::string_view text);
+
+// A decimal number with an optional sign, fraction and exponent ("-12.5", ".5", "1e3").
+// On failure: a short description that names the offending text, e.g. "'abc' is not a number".
+std::variant<double, std::string> parse_decimal_number(std::string_view text);
+
+}  // namespace tarvel

@@ -1,0 +1,352 @@
+// The Connect panel's controls on real widgets: input states in each situation, the ATC,
+// squawk and route controls, and what pressing Connect and Disconnect does to the form.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "connect/panel_test_fixture.h"
+#include "connect/status_indicator.h"
+#include "connect/tarvel_client_gui.h"
+
+namespace tarvel {
+namespace {
+
+using testing::PanelTest;
+
+// The enabled states as the widgets show them, in the shape of InputStates.
+InputStates shown_states(const TarvelClientGUI& gui) {
+    InputStates shown;
+    shown.form_entries = gui.server_url_entry->isEnabled();
+    for (QLineEdit* entry : {gui.api_key_entry, gui.callsign_entry, gui.departure_airport_entry,
+                             gui.arrival_airport_entry, gui.airplane_model_entry,
+                             gui.airplane_livery_entry, gui.cruise_altitude_entry}) {
+        EXPECT_EQ(entry->isEnabled(), shown.form_entries) << entry->objectName().toStdString();
+    }
+    shown.logbook = gui.wendra_ledger_checkbox->isEnabled();
+    shown.route = gui.flightplan_route_text->isEnabled();
+    shown.source_choice = gui.fswidget_radio->isEnabled();
+    EXPECT_EQ(gui.udp_radio->isEnabled(), shown.source_choice);
+    EXPECT_EQ(gui.auto_detect_checkbox->isEnabled(), shown.source_choice);
+    shown.simulator_ip = gui.fswidget_ip_entry->isEnabled();
+    shown.atc_entries = gui.atc_latitude_entry->isEnabled();
+    for (QLineEdit* entry : {gui.atc_longitude_entry, gui.atc_altitude_entry, gui.atc_heading_entry,
+                             gui.atc_ground_speed_entry}) {
+        EXPECT_EQ(entry->isEnabled(), shown.atc_entries);
+    }
+    shown.squawk = gui.squawk_code_input->isEnabled();
+    EXPECT_EQ(gui.squawk_apply_button->isEnabled(), *shown.squawk);
+    shown.connect_text = gui.connect_button->text().toStdString();
+    shown.connect_enabled = gui.connect_button->isEnabled();
+    // These never change.
+    EXPECT_TRUE(gui.atc_mode_checkbox->isEnabled());
+    EXPECT_TRUE(gui.save_button->isEnabled());
+    EXPECT_TRUE(gui.clear_log_button->isEnabled());
+    return shown;
+}
+
+//                                 form   log    route  source ip     atc    squawk
+const InputStates IDLE_ATC_OFF{true, true, true, true, true, false, true, "Connect", true};
+const InputStates IDLE_ATC_ON{true, false, true, false, false, true, false, "Connect", true};
+
+InputStates frozen(std::optional<bool> squawk, const char* text, bool enabled) {
+    return {false, false, false, false, false, false, squawk, text, enabled};
+}
+
+class PanelControlsTest : public PanelTest {
+  protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        dir.write("pondro.json", R"({"api_key": "test-key", "server": "http://127.0.0.1:9"})");
+        make_panel();
+    }
+    TarvelClientGUI& gui() { return *panel; }
+};
+
+TEST_F(PanelControlsTest, InputStatesInEachSituation) {
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
+
+    gui().atc_mode_checkbox->click();
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
+    gui().atc_mode_checkbox->click();
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
+
+    gui().set_connection_state(ConnectionState::connecting);
+    EXPECT_EQ(shown_states(gui()), frozen(true, "Connecting...", false));
+    EXPECT_TRUE(gui().flightplan_finalized());
+    gui().set_connection_state(ConnectionState::detecting);
+    EXPECT_EQ(shown_states(gui()), frozen(true, "Detecting sim...", false));
+    gui().set_connection_state(ConnectionState::connected);
+    EXPECT_EQ(shown_states(gui()), frozen(true, "Disconnect", true));
+    EXPECT_TRUE(gui().is_connected());
+    gui().set_connection_state(ConnectionState::disconnecting);
+    EXPECT_EQ(shown_states(gui()), frozen(true, "Disconnecting...", false));
+
+    const qsizetype mark = log_mark();
+    gui().set_connection_state(ConnectionState::idle);
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
+    EXPECT_FALSE(gui().flightplan_finalized());
+    // Every return to idle says which source the next connection uses.
+    EXPECT_EQ(log_since(mark), QStringList{"ATC Mode disabled - Using simulator data source"});
+    EXPECT_EQ(gui().server_status_label_left->text(), "Not connected");
+}
+
+TEST_F(PanelControlsTest, SquawkKeepsTheStateItHadWhenTheAttemptBegan) {
+    gui().atc_mode_checkbox->click();
+    gui().set_connection_state(ConnectionState::connecting);
+    EXPECT_EQ(shown_states(gui()), frozen(false, "Connecting...", false));
+    gui().set_connection_state(ConnectionState::connected);
+    EXPECT_EQ(shown_states(gui()), frozen(false, "Disconnect", true));
+    gui().set_connection_state(ConnectionState::idle);
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
+}
+
+TEST_F(PanelControlsTest, TogglingAtcWhileConnectedSwitchesItsInputsAndTheIndicator) {
+    gui().wendra_ledger_checkbox->click();
+    gui().set_connection_state(ConnectionState::connected);
+
+    const qsizetype mark = log_mark();
+    gui().atc_mode_checkbox->click();
+    EXPECT_TRUE(gui().atc_mode_enabled());
+    InputStates expected = frozen(false, "Disconnect", true);
+    expected.atc_entries = true;
+    EXPECT_EQ(shown_states(gui()), expected);
+    EXPECT_TRUE(gui().wendra_ledger_checkbox->isChecked());  // disabled, tick kept
+    EXPECT_EQ(gui().sim_status_label->text(), "ATC Mode: Fixed Position");
+    EXPECT_EQ(gui().sim_status_dot->fill_color(), QColor("#00ff00"));
+
+    gui().atc_mode_checkbox->click();
+    EXPECT_FALSE(gui().atc_mode_enabled());
+    // The idle inputs of the simulator come back, although the panel is connected.
+    expected = frozen(true, "Disconnect", true);
+    expected.logbook = true;
+    expected.source_choice = true;
+    expected.simulator_ip = true;
+    EXPECT_EQ(shown_states(gui()), expected);
+    EXPECT_EQ(gui().sim_status_label->text(), "Waiting for data...");
+    EXPECT_EQ(gui().sim_status_dot->fill_color(), QColor("#888888"));
+    EXPECT_EQ(log_since(mark), (QStringList{"ATC Mode enabled - Using fixed position",
+                                            "ATC Mode disabled - Using simulator data source"}));
+    EXPECT_TRUE(gui().is_connected());
+}
+
+TEST_F(PanelControlsTest, AtcModeKeepsTextsAndIpRuleReturns) {
+    gui().udp_radio->click();
+    gui().atc_mode_checkbox->click();
+    gui().atc_latitude_entry->setText("47.0");
+    gui().atc_mode_checkbox->click();
+    EXPECT_EQ(gui().atc_latitude_entry->text(), "47.0");
+    EXPECT_FALSE(gui().fswidget_ip_entry->isEnabled());  // UDP: the rule keeps it off
+    EXPECT_EQ(gui().transponder_display->text(), "0000");
+}
+
+TEST_F(PanelControlsTest, MissingServerOrKeyChangesNothing) {
+    const std::pair<QLineEdit*, const char*> cases[] = {
+        {gui().server_url_entry, "Error: Server URL is required"},
+        {gui().api_key_entry, "Error: API Key is required"},
+    };
+    for (const auto& [entry, message] : cases) {
+        const QString kept = entry->text();
+        entry->setText("   ");
+        const qsizetype mark = log_mark();
+        gui().connect_button->click();
+        EXPECT_EQ(log_since(mark), QStringList{message});
+        EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
+        EXPECT_FALSE(gui().flightplan_finalized());
+        entry->setText(kept);
+    }
+}
+
+TEST_F(PanelControlsTest, InvalidAtcPositionEndsTheAttempt) {
+    gui().atc_mode_checkbox->click();
+    gui().atc_latitude_entry->setText("90.5");
+    const qsizetype mark = log_mark();
+    gui().connect_button->click();
+    EXPECT_EQ(log_since(mark), (QStringList{"Connecting to http://127.0.0.1:9...",
+                                            "Error: Latitude must be between -90.0 and 90.0",
+                                            "ATC Mode enabled - Using fixed position"}));
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
+    EXPECT_FALSE(gui().atc_position());
+    EXPECT_FALSE(gui().own_icao());
+}
+
+TEST_F(PanelControlsTest, BadCruiseAltitudeIsCorrectedOrExplained) {
+    struct Case {
+        const char* typed;
+        const char* shown_after;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"FL-50", "FL50",
+         "Error: Invalid FL notation 'FL-50'. Must be positive. Corrected to FL50"},
+        {" -3000 ", "3000",
+         "Error: Invalid cruise altitude '-3000'. Must be a positive number. Corrected to 3000"},
+        {"FL", "FL", "Error: Invalid FL notation 'FL'. Use format FL### (e.g., FL300)"},
+        {"30000.5", "30000.5",
+         "Error: Invalid cruise altitude '30000.5'. Must be a number or FL notation (e.g., "
+         "30000 or FL300)"},
+    };
+    for (const Case& c : cases) {
+        gui().cruise_altitude_entry->setText(c.typed);
+        const qsizetype mark = log_mark();
+        gui().connect_button->click();
+        EXPECT_EQ(log_since(mark),
+                  (QStringList{"Connecting to http://127.0.0.1:9...", c.message,
+                               "ATC Mode disabled - Using simulator data source"}));
+        EXPECT_EQ(gui().cruise_altitude_entry->text(), c.shown_after);
+        // Back to idle, so the user can press Connect again.
+        EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
+    }
+}
+
+TEST_F(PanelControlsTest, ValidFormReachesTheConnectionStart) {
+    gui().atc_mode_checkbox->click();
+    gui().atc_latitude_entry->setText("47.0");
+    gui().atc_longitude_entry->setText("15.44");
+    gui().cruise_altitude_entry->setText("FL350");
+
+    const ConnectForm form = gui().read_connect_form();
+    EXPECT_EQ(form.api_key, "test-key");
+    EXPECT_TRUE(form.atc_mode);
+    EXPECT_EQ(form.atc.latitude, "47.0");
+    EXPECT_EQ(form.cruise_altitude, "FL350");
+    EXPECT_EQ(form.simulator_source, SimulatorSource::fswidget);
+
+    const qsizetype mark = log_mark();
+    gui().connect_button->click();
+    const QStringList lines = log_since(mark);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Connecting to http://127.0.0.1:9...");
+    // Without an uplink client in this build the attempt ends, with the position kept.
+    EXPECT_TRUE(lines[1].startsWith("Connection error: "));
+    ASSERT_TRUE(gui().atc_position());
+    EXPECT_EQ(gui().atc_position()->latitude, 47.0);
+    EXPECT_EQ(gui().atc_position()->longitude, 15.44);
+    EXPECT_EQ(gui().connection_state(), ConnectionState::idle);
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
+}
+
+TEST_F(PanelControlsTest, ValidateAtcPositionStoresOnlyValidPositions) {
+    EXPECT_EQ(gui().validate_atc_position(), std::make_pair(true, std::optional<std::string>()));
+    EXPECT_FALSE(gui().atc_position());  // ATC off: nothing checked, nothing kept
+
+    gui().atc_mode_checkbox->click();
+    EXPECT_EQ(gui().validate_atc_position().first, true);
+    ASSERT_TRUE(gui().atc_position());
+    EXPECT_EQ(*gui().atc_position(), AtcPosition{});
+
+    gui().atc_latitude_entry->setText("10");
+    gui().atc_heading_entry->setText("");
+    gui().atc_ground_speed_entry->setText("-1");
+    EXPECT_EQ(gui().validate_atc_position(),
+              std::make_pair(false, std::optional<std::string>("Ground speed must be >= 0.0")));
+    EXPECT_EQ(*gui().atc_position(), AtcPosition{});  // the last valid one stays
+
+    gui().atc_latitude_entry->setText("abc");
+    const auto [valid, reason] = gui().validate_atc_position();
+    EXPECT_FALSE(valid);
+    EXPECT_TRUE(reason && reason->starts_with("Invalid number format: "));
+}
+
+TEST_F(PanelControlsTest, SquawkCodesApplied) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"7", "0007"}, {"12345", "0000"}, {"-1", "0000"},     {"abc", "0000"},
+        {"", "0000"},  {"7700", "7700"},  {" 8888 ", "8888"},
+    };
+    for (const auto& [typed, applied] : cases) {
+        gui().squawk_code_input->setText(typed);
+        const qsizetype mark = log_mark();
+        gui().squawk_apply_button->click();
+        EXPECT_EQ(gui().transponder_display->text(), applied);
+        EXPECT_EQ(gui().current_squawk_code(), applied);
+        EXPECT_EQ(gui().squawk_code_input->text(), typed);  // the entry keeps what was typed
+        EXPECT_EQ(log_since(mark), QStringList{QString("Squawk code applied: ") + applied});
+    }
+    // Enter in the entry applies as well.
+    gui().squawk_code_input->setText("2000");
+    QTest::keyClick(gui().squawk_code_input, Qt::Key_Return);
+    EXPECT_EQ(gui().current_squawk_code(), "2000");
+}
+
+TEST_F(PanelControlsTest, TypedButNotAppliedSquawkIsNotUsed) {
+    gui().squawk_code_input->setText("1234");
+    gui().squawk_apply_button->click();
+    gui().squawk_code_input->setText("7000");
+    EXPECT_EQ(gui().read_connect_form().current_squawk_code, "1234");
+}
+
+TEST_F(PanelControlsTest, SavingTheRouteShowsWhatWillBeSent) {
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"EDDF DCT LOWG!", "Flight plan route saved: EDDF DCT LOWG..."},
+        {"  ,,, !!! ", "Flight plan route saved: NO DATA (sanitized from input)"},
+        {"", "Flight plan route saved: NO DATA (sanitized from input)"},
+        {"ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ",
+         "Flight plan route saved: ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEF..."},
+    };
+    for (const Case& c : cases) {
+        gui().flightplan_route_text->setPlainText(c.typed);
+        const qsizetype mark = log_mark();
+        gui().save_button->click();
+        EXPECT_EQ(log_since(mark), QStringList{c.message});
+        EXPECT_EQ(gui().flightplan_route_text->toPlainText(), c.typed);
+    }
+}
+
+TEST_F(PanelControlsTest, RouteIsLockedWhileConnected) {
+    gui().flightplan_route_text->setPlainText("EDDF DCT LOWG");
+    gui().set_connection_state(ConnectionState::connected);
+    const qsizetype mark = log_mark();
+    gui().save_button->click();
+    EXPECT_EQ(log_since(mark),
+              QStringList{"Flight plan route is locked (already sent at connection)"});
+    EXPECT_EQ(gui().flightplan_route_text->toPlainText(), "EDDF DCT LOWG");
+}
+
+TEST_F(PanelControlsTest, DisconnectReturnsToIdleAndKeepsAnAssignedCallsign) {
+    gui().set_connection_state(ConnectionState::connected);
+    gui().set_server_callsign("TRV4711");
+    gui().update_callsign_display();
+    EXPECT_EQ(gui().callsign_entry->text(), "TRV4711");
+
+    const qsizetype mark = log_mark();
+    gui().connect_button->click();  // reads "Disconnect"
+    EXPECT_EQ(log_since(mark),
+              (QStringList{"Disconnecting...", "ATC Mode disabled - Using simulator data source",
+                           "Disconnected"}));
+    EXPECT_EQ(gui().connection_state(), ConnectionState::idle);
+    EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
+    EXPECT_EQ(gui().callsign_entry->text(), "TRV4711");
+    EXPECT_FALSE(gui().server_callsign());
+    EXPECT_FALSE(gui().own_icao());
+}
+
+TEST_F(PanelControlsTest, AssignedCallsignNeverOverwritesATypedOne) {
+    gui().callsign_entry->setText("DLH123");
+    gui().set_server_callsign("TRV4711");
+    gui().update_callsign_display();
+    EXPECT_EQ(gui().callsign_entry->text(), "DLH123");
+    gui().callsign_entry->setText("  ");
+    gui().update_callsign_display();
+    EXPECT_EQ(gui().callsign_entry->text(), "TRV4711");
+}
+
+TEST_F(PanelControlsTest, SquawkAppliedWhileConnectedIsKeptForNextTime) {
+    gui().set_connection_state(ConnectionState::connected);
+    gui().squawk_code_input->setText("7600");
+    gui().squawk_apply_button->click();
+    gui().connect_button->click();
+    EXPECT_EQ(gui().current_squawk_code(), "7600");
+    EXPECT_EQ(gui().transponder_display->text(), "7600");
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -1,0 +1,235 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "connect/atc_position.h"
+#include "connect/connect_form.h"
+#include "connect/input_states.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tarvel {
+
+class ScrollableColumn;
+class SimulatorDataSource;
+class StatusDot;
+
+// The Connect panel: server address and API key, simulator source, ATC position, squawk code,
+// flight plan and logbook choice, the Connect button, two status indicators and the status log.
+//
+// It is built inside a container that the caller hands over: a top-level window of its own
+// (then the panel sets the window's title and size) or the frame of a tab (then it leaves the
+// window alone). Place the container before handing it over, so that a tab's frame is no
+// longer a window of its own.
+//
+// Threads: the panel and every method below belong to the user-interface thread, except
+// post_to_ui_thread and post_status_message, which any thread may call to hand work to it.
+// Worker threads must be ended, or must stop posting, before the panel is destroyed.
+class TarvelClientGUI : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr const char* APP_NAME = "Tarvel Client";
+    static constexpr const char* APP_VERSION = "3.2.0";
+    // Period of the status tick and of the health request while connected, milliseconds.
+    static constexpr int STATUS_UPDATE_INTERVAL = 1000;
+    static constexpr int HEALTH_CHECK_INTERVAL = 5000;
+
+    // Called after a connection has started: server address as typed, API key, and in ATC mode
+    // the tower position, so that a map can poll the same service around it.
+    using OnConnected =
+        std::function<void(const std::string& server_url, const std::string& api_key,
+                           std::optional<double> observer_lat, std::optional<double> observer_lon)>;
+    // Returns a started simulator data source for the user's choice; the caller owns it.
+    using SimulatorDataSourceFactory = std::function<std::shared_ptr<SimulatorDataSource>(
+        bool use_fswidget, const std::string& fswidget_ip, bool auto_detect)>;
+
+    // Builds the panel in `container` (nothing: the panel is its own window). Without a factory
+    // the uplink client makes and owns its own data source.
+    explicit TarvelClientGUI(QWidget* container,
+                             std::shared_ptr<SimulatorDataSource> shared_data_source = nullptr,
+                             OnConnected on_connected = {},
+                             SimulatorDataSourceFactory get_simulator_data_source = {});
+    ~TarvelClientGUI() override;
+
+    // --- Indicators and status log ---
+
+    // Redraws the server indicator: green when connected, red otherwise; the message replaces
+    // the default text ("Connected" / "Disconnected") when not empty.
+    void update_server_status_left(bool connected, std::string_view message = {});
+    // Redraws the simulator indicator: green when receiving, grey otherwise; default texts
+    // "Receiving data" / "No data".
+    void update_sim_status(bool receiving, std::string_view message = {});
+    // Appends "[HH:MM:SS] {message}" to the status log and scrolls to it.
+    void add_status_message(std::string_view message);
+    // Empties the status log.
+    void clear_status();
+    // Runs `work` on the user-interface thread, in the order posted. Any thread.
+    void post_to_ui_thread(std::function<void()> work);
+    // add_status_message from any thread.
+    void post_status_message(std::string message);
+
+    // --- Connection ---
+
+    // The Connect/Disconnect button: disconnects when connected, else starts an attempt.
+    void toggle_connection();
+    // Reads and checks the form; on success freezes the inputs and starts the connection.
+    void connect_to_service();
+    // Ends the connection and returns the form to idle.
+    void disconnect_from_service();
+    // Moves the panel to `state` and applies its input states. Returning to idle also lifts
+    // the route lock, re-applies the ATC setting (logging its line) and shows the server as
+    // "Not connected"; starting an attempt sets the route lock.
+    void set_connection_state(ConnectionState state);
+    ConnectionState connection_state() const { return state_; }
+    bool is_connected() const { return state_ == ConnectionState::connected; }
+    // The form's current contents as plain values, for check_connect_form.
+    ConnectForm read_connect_form() const;
+
+    // --- ATC mode, squawk and route ---
+
+    // The ATC check box's command: takes its value and switches the inputs that depend on it,
+    // the simulator indicator and the log line. A running client keeps its mode.
+    void toggle_atc_mode();
+    // In ATC mode checks the five entries and keeps the position when valid. Returns (valid,
+    // reason of the first failure). Valid with no reason when ATC mode is off.
+    std::pair<bool, std::optional<std::string>> validate_atc_position();
+    // The "Apply" button: pads the typed code (or "0000"), shows it as the transponder code,
+    // keeps it for the next connection and, when connected, hands it to the running client.
+    void apply_squawk_code();
+    // The "Save" button: logs the cleaned route that a connection will send, or that the route
+    // is locked while an attempt or connection is under way.
+    void save_flightplan_route();
+    // Writes the callsign the service assigned into the callsign entry when that is empty.
+    void update_callsign_display();
+    void set_server_callsign(std::optional<std::string> callsign) {
+        server_callsign_ = std::move(callsign);
+    }
+
+    // --- State ---
+
+    bool atc_mode_enabled() const { return atc_mode_enabled_; }
+    // The last valid tower position; kept after a disconnect.
+    const std::optional<AtcPosition>& atc_position() const { return atc_position_; }
+    const std::string& current_squawk_code() const { return current_squawk_code_; }
+    // The route is locked because it is sent when the connection starts.
+    bool flightplan_finalized() const { return flightplan_finalized_; }
+    const std::optional<std::string>& own_icao() const { return own_icao_; }
+    const std::optional<std::string>& server_callsign() const { return server_callsign_; }
+    double scale_factor() const { return scale_factor_; }
+    bool debug_api_requests() const { return debug_api_requests_; }
+
+    // --- Widgets, for the connect subsystem and its tests ---
+
+    QLabel* title_label = nullptr;
+    ScrollableColumn* left_canvas = nullptr;
+    QWidget* left_column = nullptr;
+    // Server Configuration
+    QGroupBox* server_frame = nullptr;
+    StatusDot* server_status_dot_left = nullptr;
+    QLabel* server_status_label_left = nullptr;
+    QLineEdit* server_url_entry = nullptr;
+    QLineEdit* api_key_entry = nullptr;
+    // Simulator Data Source
+    QGroupBox* simulator_frame = nullptr;
+    StatusDot* sim_status_dot = nullptr;
+    QLabel* sim_status_label = nullptr;
+    QCheckBox* auto_detect_checkbox = nullptr;
+    QRadioButton* fswidget_radio = nullptr;
+    QRadioButton* udp_radio = nullptr;
+    QLineEdit* fswidget_ip_entry = nullptr;
+    // ATC Mode - Fixed Position
+    QGroupBox* atc_frame = nullptr;
+    QCheckBox* atc_mode_checkbox = nullptr;
+    QLineEdit* atc_latitude_entry = nullptr;
+    QLineEdit* atc_longitude_entry = nullptr;
+    QLineEdit* atc_altitude_entry = nullptr;
+    QLineEdit* atc_heading_entry = nullptr;
+    QLineEdit* atc_ground_speed_entry = nullptr;
+    QLabel* atc_note_label = nullptr;
+    // Squawk Code
+    QGroupBox* squawk_frame = nullptr;
+    QLineEdit* squawk_code_input = nullptr;
+    QPushButton* squawk_apply_button = nullptr;
+    QLineEdit* transponder_display = nullptr;
+    // Wendra Ledger
+    QGroupBox* ledger_frame = nullptr;
+    QCheckBox* wendra_ledger_checkbox = nullptr;
+    // Flight Plan
+    QGroupBox* flightplan_frame = nullptr;
+    QLineEdit* departure_airport_entry = nullptr;
+    QLineEdit* arrival_airport_entry = nullptr;
+    QLineEdit* airplane_model_entry = nullptr;
+    QLineEdit* airplane_livery_entry = nullptr;
+    QLineEdit* callsign_entry = nullptr;
+    QLineEdit* cruise_altitude_entry = nullptr;
+    QPlainTextEdit* flightplan_route_text = nullptr;
+    QPushButton* save_button = nullptr;
+    QPushButton* connect_button = nullptr;
+    QPushButton* clear_log_button = nullptr;
+    // Status Messages
+    QGroupBox* status_frame = nullptr;
+    QPlainTextEdit* status_text = nullptr;
+
+  private:
+    // Layout (panel_layout.cpp).
+    void setup_ui();
+    QGroupBox* build_server_frame();
+    QGroupBox* build_simulator_frame();
+    QGroupBox* build_atc_frame();
+    QGroupBox* build_squawk_frame();
+    QGroupBox* build_ledger_frame();
+    QGroupBox* build_flightplan_frame();
+    QGroupBox* build_status_frame();
+    void connect_signals();
+
+    // Input states (connection_flow.cpp).
+    SimulatorSource simulator_source() const;
+    void apply_input_states(const InputStates& states);
+    // The inputs that follow the ATC setting: source choice, IP entry, ATC entries, squawk,
+    // logbook.
+    void apply_atc_governed_states(const InputStates& states);
+    void apply_simulator_ip_rule();
+    void update_ui_state();
+    void _revert_connect_ui();
+    void _finish_disconnect();
+
+    // Where the connection flow plugs in (connection_flow.cpp).
+    void _start_connection(const ConnectRequest& request);
+    void _stop_connection();
+    void _send_squawk_to_client(const std::string& squawk_code);
+
+    // Display scaling (tarvel_client_gui.cpp).
+    double _configure_display_scaling();
+    void _apply_standalone_geometry(QWidget* window);
+
+    QWidget* container_ = nullptr;
+    QWidget* root_ = nullptr;
+    std::shared_ptr<SimulatorDataSource> shared_data_source_;
+    OnConnected on_connected_;
+    SimulatorDataSourceFactory get_simulator_data_source_;
+    double scale_factor_ = 1.0;
+    bool debug_api_requests_ = false;
+
+    ConnectionState state_ = ConnectionState::idle;
+    bool flightplan_finalized_ = false;
+    bool atc_mode_enabled_ = false;
+    std::optional<AtcPosition> atc_position_;
+    std::string current_squawk_code_ = "0000";
+    std::optional<std::string> own_icao_;
+    std::optional<std::string> server_callsign_;
+};
+
+}  // namespace tarvel
