@@ -84,7 +84,9 @@ TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock)
     options_.data_source.reset();
 
     http_session_ = std::make_unique<HttpSession>(options_.api_key, HTTP_TIMEOUT);
-    ledger_ = std::make_unique<WendraLedger>(options_.wendra_ledger_export, clock_);
+    ledger_ = std::make_unique<WendraLedger>(options_.wendra_ledger_export,
+                                             options_.airplane_model, clock_);
+    ledger_->_print_export_enabled_line();
 }
 
 TarvelClient::~TarvelClient() {
@@ -428,8 +430,8 @@ void TarvelClient::create_flight_record() {
     };
     double departure_elevation = elevation_of(departure_airport_code_);
     double arrival_elevation = elevation_of(arrival_airport_code_);
-    auto departure = std::make_shared<airport>(departure_airport_code_, departure_elevation);
-    auto arrival = std::make_shared<airport>(arrival_airport_code_, arrival_elevation);
+    auto departure = std::make_shared<const airport>(departure_airport_code_, departure_elevation);
+    auto arrival = std::make_shared<const airport>(arrival_airport_code_, arrival_elevation);
     std::string who = non_empty(options_.callsign) ? *options_.callsign : "UNKNOWN";
     aircraft_status_obj_ = std::make_shared<aircraft>(who, departure, arrival, "", "", who,
                                                       static_cast<double>(cruise_altitude_));
@@ -437,7 +439,7 @@ void TarvelClient::create_flight_record() {
 
 void TarvelClient::step_flight_phase(const GPSData& gps) {
     if (departure_airport_code_.empty() || arrival_airport_code_.empty()) {
-        ledger_->warn_missing_airports_once();
+        ledger_->_warn_airports_missing();
         console_line("No airport information, setting status to unknown");
         std::lock_guard lock(state_mutex_);
         current_aircraft_status_ = "unknown";
@@ -455,7 +457,7 @@ void TarvelClient::step_flight_phase(const GPSData& gps) {
         std::lock_guard lock(state_mutex_);
         current_aircraft_status_ = result.value_or("unknown");
     }
-    ledger_->on_state_machine_step(record, before, result, options_.airplane_model);
+    ledger_->_fire_ledger_triggers(before, result, record);
 }
 
 void TarvelClient::wait_for_send_thread(double timeout_s) {
@@ -466,7 +468,7 @@ void TarvelClient::wait_for_send_thread(double timeout_s) {
 
 void TarvelClient::stop() {
     running_.store(false);
-    ledger_->remove_unfinished_on_stop();
+    ledger_->_remove_unfinished_wip_on_stop();
     if (owns_data_source_) {
         data_source_->stop();
     } else if (!data_source_) {

@@ -85,6 +85,11 @@ public:
     static std::string sanitize_flightplan_route(const std::optional<std::string>& route);
     static std::string validate_and_pad_squawk_code(const std::optional<std::string>& squawk);
 
+    // The logbook hooks; the send loop fires them through the logbook's triggers.
+    void _wendra_ledger_on_departing() { ledger_->_wendra_ledger_on_departing(); }
+    void _wendra_ledger_on_landed() { ledger_->_wendra_ledger_on_landed(aircraft_status_obj_.get()); }
+    const WendraLedger& ledger() const { return *ledger_; }
+
     // Stores the validated code; the next report carries it.
     void update_squawk_code(const std::optional<std::string>& squawk);
     std::string squawk_code() const;
