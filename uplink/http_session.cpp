@@ -439,6 +439,12 @@ HttpReply HttpSession::put(const std::string& url, const nlohmann::json& body) {
     return request("PUT", url, &text);
 }
 
+HttpReply HttpSession::put(const std::string& url, const nlohmann::ordered_json& body) {
+    std::string text =
+        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return request("PUT", url, &text);
+}
+
 HttpReply HttpSession::del(const std::string& url) {
     return request("DELETE", url, nullptr);
 }

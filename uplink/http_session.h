@@ -47,6 +47,8 @@ class HttpSession {
     HttpReply get(const std::string& url, const QueryParams& query = {});
     // Sends `body` as UTF-8 JSON; invalid UTF-8 inside its texts is replaced, never sent raw.
     HttpReply put(const std::string& url, const nlohmann::json& body);
+    // The same, keeping the keys in the order they were added.
+    HttpReply put(const std::string& url, const nlohmann::ordered_json& body);
     HttpReply del(const std::string& url);
 
     // Ends the requests in flight within about 100 ms with an error; later requests fail at

@@ -189,7 +189,7 @@ bool TarvelClient::register_flight_plan() {
     }
 
     atc_line("[DEBUG ATC] Sending flight plan: " + plan.dump());
-    HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", nlohmann::json(plan));
+    HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", plan);
     if (reply.ok()) {
         auto parsed = parse_json(reply.body);
         std::string message = "OK";
@@ -234,7 +234,7 @@ bool TarvelClient::register_flight_plan() {
     return false;
 }
 
-nlohmann::json TarvelClient::position_report(const GPSData& gps, double timestamp) const {
+nlohmann::ordered_json TarvelClient::position_report(const GPSData& gps, double timestamp) const {
     nlohmann::ordered_json report;
     report["latitude"] = gps.latitude;
     report["longitude"] = gps.longitude;
@@ -244,7 +244,7 @@ nlohmann::json TarvelClient::position_report(const GPSData& gps, double timestam
     report["vertical_speed"] = gps.vertical_speed;
     report["timestamp"] = timestamp;
     report["squawk_code"] = squawk_code();
-    return nlohmann::json(report);
+    return report;
 }
 
 void TarvelClient::start() {
@@ -372,7 +372,7 @@ void TarvelClient::send_one_pass(long pass, double now) {
 
     if (due) {
         stale_disconnect_sent_ = false;
-        nlohmann::json report = position_report(*gps, now);
+        nlohmann::ordered_json report = position_report(*gps, now);
         atc_line("[DEBUG ATC] Sending position update #" + std::to_string(pass) +
                  ": lat=" + format_fixed(gps->latitude, 6) + ", lon=" + format_fixed(gps->longitude, 6) +
                  ", alt=" + format_fixed(gps->altitude, 1) + "ft, track=" + format_fixed(gps->track, 1) +

@@ -114,7 +114,7 @@ private:
     void send_one_pass(long pass, double now);
     void step_flight_phase(const GPSData& gps);
     void create_flight_record();
-    nlohmann::json position_report(const GPSData& gps, double timestamp) const;
+    nlohmann::ordered_json position_report(const GPSData& gps, double timestamp) const;
     void wait_for_send_thread(double timeout_s);
 
     TarvelClientOptions options_;

@@ -128,18 +128,19 @@ TEST_F(UplinkTest, ConnectSequenceReportsAndWithdrawsAtStop) {
         EXPECT_EQ(r.header("content-type"), "application/json");
     }
     auto positions = service->requests_to("/api/position");
-    const auto& initial = *positions[0].json;
+    const nlohmann::json initial = *positions[0].json;
     EXPECT_EQ(initial["latitude"], 0.0);
     EXPECT_EQ(initial["squawk_code"], "0000");
-    const auto& report = *positions[1].json;
+    const nlohmann::json report = *positions[1].json;
+    // All eight keys, in the order the service documents them.
     std::vector<std::string> keys;
-    for (auto it = report.begin(); it != report.end(); ++it) {
+    auto ordered = nlohmann::ordered_json::parse(positions[1].body);
+    for (auto it = ordered.begin(); it != ordered.end(); ++it) {
         keys.push_back(it.key());
     }
-    std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"altitude", "ground_speed", "latitude", "longitude",
-                                              "squawk_code", "timestamp", "track",
-                                              "vertical_speed"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"latitude", "longitude", "altitude", "track",
+                                              "ground_speed", "vertical_speed", "timestamp",
+                                              "squawk_code"}));
     EXPECT_NEAR(report["altitude"].get<double>(), 16.0 * 3.28084, 1e-6);
     EXPECT_NEAR(report["latitude"].get<double>(), 53.63, 1e-9);
 }
@@ -319,7 +320,7 @@ TEST_F(UplinkTest, AtcModeReportsTheFixedPositionWithoutADataSource) {
     client->start();
     ASSERT_TRUE(reports(2));
     client->stop();
-    const auto& report = *service->requests_to("/api/position")[1].json;
+    const nlohmann::json report = *service->requests_to("/api/position")[1].json;
     EXPECT_EQ(report["latitude"], 47.0);
     EXPECT_EQ(report["longitude"], 15.44);
     EXPECT_EQ(report["altitude"], 1115.0);
