@@ -434,8 +434,8 @@ TEST_F(UplinkTest, StoppingMidFlightLeavesNoLogbookFile) {
     make_client(o);
     client->start();
     fly(10.0, 54.5, 16, 90.5, 140 / 1.944);
-    ASSERT_TRUE(eventually([&] { return client->get_aircraft_status() == "departing"; }));
-    ASSERT_FALSE(std::filesystem::is_empty(program_dir.path()));
+    // The work-in-progress file appears with the first "departing" step.
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::is_empty(program_dir.path()); }));
     client->stop();
     EXPECT_TRUE(std::filesystem::is_empty(program_dir.path()));
 }
