@@ -37,7 +37,7 @@ echo "== Uplink: tarvel_client_web (logbook CSV on; it lands in $demo/)"
 # Only the lines that tell the story: each report, each flight phase, the logbook.
 show_story() {
     grep --line-buffered -E 'Sending position update|sm_ret=|Trigger|CSV|Flight plan registered|Server health|Initial position|Sent disconnect|^[A-Z][a-z]+ ' |
-        sed -u -E 's/^\[DEBUG ATC\] Sending position update #[0-9]+: /  report: /; s/^\[DEBUG LEDGER\] sm_ret=([a-z]+).*/  phase: \1/'
+        sed -u -E 's/^\[DEBUG ATC\] Sending position update #[0-9]+: /  report: /; s/^\[DEBUG LEDGER\] sm_ret=[^a-z]*([a-z]+).*/  phase: \1/'
 }
 (cd "$demo" && exec ./tarvel_client_web --api-key "$key" --server "127.0.0.1:$port" \
     --callsign DEMO1 --departure-airport EDDH --arrival-airport EKCH \
