@@ -16,6 +16,16 @@
 #include "support/text.h"
 #include "tools/standin/service_endpoints.h"
 
+#if defined(__SANITIZE_THREAD__)
+// The packaged cpp-httplib is built without ThreadSanitizer: its function-local static regexes
+// are read through the compiler's inline "already initialised" check, which the sanitizer
+// cannot see, so their first use on two worker threads looks like a race. Only the string
+// functions that library calls are exempted; our own code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
+
 namespace tarvel::standin {
 
 namespace {
@@ -234,6 +244,9 @@ int Service::start() {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 #endif
     });
+    // httplib writes headers and body separately; without this, Nagle's algorithm against
+    // the client's delayed ACK adds 40 ms to every answer.
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(1000);
     server->set_keep_alive_timeout(5);
     server->set_payload_max_length(1u << 20);
