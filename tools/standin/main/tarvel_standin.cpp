@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     standin::ServiceOptions options;
     options.port = 8000;
     options.log_requests = true;
+    options.request_log_limit = 1000;  // a demo may run for hours; nobody reads the old ones
     std::vector<std::string> api_keys;
     std::string api_keys_file;
     std::string airports_file;
