@@ -135,10 +135,12 @@ struct ReplyTimeout {};
 void publish(SourceState& state, std::uint64_t id, GPSData gps) {
     auto record = std::make_shared<const GPSData>(std::move(gps));
     {
+        // The time goes with the record under one lock: a reader that sees the new record must
+        // not judge it by the previous record's time and withdraw a position that just arrived.
         std::lock_guard lock(state.mutex);
+        state.last_gps_time.store(state.clock.now());
         state.latest_gps = record;
     }
-    state.last_gps_time.store(state.clock.now());
     state.messages_received.fetch_add(1);
     if (!state.current(id)) {
         return;

@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include <cstdio>
+
 namespace tarvel {
 
 bool is_space(char c) {
@@ -40,6 +42,21 @@ std::string to_upper(std::string_view text) {
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string format_fixed(double value, int decimals) {
+    char buffer[64];
+    int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    if (n < 0) {
+        return {};
+    }
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        return std::string(buffer, static_cast<size_t>(n));
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), "%.*f", decimals, value);
+    big.resize(static_cast<size_t>(n));
+    return big;
 }
 
 }  // namespace tarvel

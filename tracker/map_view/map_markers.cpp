@@ -1,0 +1,334 @@
+#include "tracker/map_view/map_markers.h"
+
+#include <QPainter>
+#include <QStringTokenizer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvel::kestrow {
+
+namespace {
+
+constexpr double TEXT_GAP_PX = 3.0;    // between the icon's right edge and the text box
+constexpr double TEXT_PAD_X_PX = 2.0;  // text box padding
+constexpr double TEXT_PAD_Y_PX = 1.0;
+constexpr double MIN_HIT_SIZE_PX = 12.0;  // small icons still get a target a finger can hit
+// Before laying a text out, a marker this far outside the view can be skipped unseen: texts
+// grow to the right, and none is expected to be wider or taller than this.
+constexpr double TEXT_REACH_X_PX = 1200.0;
+constexpr double TEXT_REACH_Y_PX = 300.0;
+
+}  // namespace
+
+MarkerLayer::MarkerLayer() : default_style_(resolve(MarkerTextStyle())) {}
+
+std::shared_ptr<const MarkerLayer::ResolvedStyle> MarkerLayer::resolve(
+    const MarkerTextStyle& style) {
+    std::erase_if(styles_in_use_, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : styles_in_use_) {
+        if (auto known = weak.lock(); known && known->style == style) {
+            return known;
+        }
+    }
+    auto made = std::make_shared<const ResolvedStyle>(style);
+    styles_in_use_.push_back(made);
+    return made;
+}
+
+MarkerId MarkerLayer::add(LatLon position, const QPixmap& icon, const QString& text, QVariant data,
+                          MarkerClickHandler on_click) {
+    auto marker = std::make_unique<Marker>();
+    marker->id = MarkerId{next_id_++};
+    marker->serial = marker->id.value;
+    marker->position = {clamp_latitude(position.lat_deg), normalize_longitude(position.lon_deg)};
+    marker->unit = lat_lon_to_unit(marker->position);
+    marker->icon = icon;
+    marker->text = text;
+    marker->data = std::move(data);
+    marker->on_click = std::move(on_click);
+    refresh_icon(*marker);
+    const MarkerId id = marker->id;
+    drawing_order_.push_back(marker.get());
+    markers_.emplace(id.value, std::move(marker));
+    // A new marker has the highest serial, so it only breaks the order when its z is lower.
+    if (drawing_order_.size() > 1 && drawing_order_[drawing_order_.size() - 2]->z > 0) {
+        order_dirty_ = true;
+    }
+    return id;
+}
+
+bool MarkerLayer::remove(MarkerId id) {
+    const auto it = markers_.find(id.value);
+    if (it == markers_.end()) {
+        return false;
+    }
+    const auto pos = std::find(drawing_order_.begin(), drawing_order_.end(), it->second.get());
+    if (pos != drawing_order_.end()) {
+        drawing_order_.erase(pos);
+    }
+    markers_.erase(it);
+    return true;
+}
+
+void MarkerLayer::clear() {
+    drawing_order_.clear();
+    markers_.clear();
+    order_dirty_ = false;
+    rotated_icons_.clear();
+}
+
+MarkerLayer::Marker* MarkerLayer::find(MarkerId id) {
+    const auto it = markers_.find(id.value);
+    return it == markers_.end() ? nullptr : it->second.get();
+}
+
+const MarkerLayer::Marker* MarkerLayer::find(MarkerId id) const {
+    const auto it = markers_.find(id.value);
+    return it == markers_.end() ? nullptr : it->second.get();
+}
+
+bool MarkerLayer::move(MarkerId id, LatLon position) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    marker->position = {clamp_latitude(position.lat_deg), normalize_longitude(position.lon_deg)};
+    marker->unit = lat_lon_to_unit(marker->position);
+    return true;
+}
+
+bool MarkerLayer::set_text(MarkerId id, const QString& text) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    if (marker->text != text) {
+        marker->text = text;
+        marker->layout_valid = false;
+    }
+    return true;
+}
+
+bool MarkerLayer::set_icon(MarkerId id, const QPixmap& icon) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    if (marker->icon.cacheKey() != icon.cacheKey()) {
+        marker->icon = icon;
+        refresh_icon(*marker);
+    }
+    return true;
+}
+
+bool MarkerLayer::set_rotation(MarkerId id, double angle_deg) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    if (!std::isfinite(angle_deg)) {
+        angle_deg = 0.0;
+    }
+    if (marker->rotation_deg != angle_deg) {
+        marker->rotation_deg = angle_deg;
+        refresh_icon(*marker);
+    }
+    return true;
+}
+
+bool MarkerLayer::set_z(MarkerId id, int z) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    if (marker->z != z) {
+        marker->z = z;
+        order_dirty_ = true;
+    }
+    return true;
+}
+
+bool MarkerLayer::set_text_style(MarkerId id, const MarkerTextStyle& style) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    marker->style = resolve(style);
+    marker->layout_valid = false;
+    return true;
+}
+
+bool MarkerLayer::set_data(MarkerId id, QVariant data) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    marker->data = std::move(data);
+    return true;
+}
+
+bool MarkerLayer::set_click_handler(MarkerId id, MarkerClickHandler on_click) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    marker->on_click = std::move(on_click);
+    return true;
+}
+
+std::optional<LatLon> MarkerLayer::position(MarkerId id) const {
+    const Marker* marker = find(id);
+    return marker ? std::optional(marker->position) : std::nullopt;
+}
+
+QString MarkerLayer::text(MarkerId id) const {
+    const Marker* marker = find(id);
+    return marker ? marker->text : QString();
+}
+
+QVariant MarkerLayer::data(MarkerId id) const {
+    const Marker* marker = find(id);
+    return marker ? marker->data : QVariant();
+}
+
+std::optional<double> MarkerLayer::rotation(MarkerId id) const {
+    const Marker* marker = find(id);
+    return marker ? std::optional(marker->rotation_deg) : std::nullopt;
+}
+
+std::optional<int> MarkerLayer::z(MarkerId id) const {
+    const Marker* marker = find(id);
+    return marker ? std::optional(marker->z) : std::nullopt;
+}
+
+MarkerClickHandler MarkerLayer::click_handler(MarkerId id) const {
+    const Marker* marker = find(id);
+    return marker ? marker->on_click : MarkerClickHandler();
+}
+
+std::vector<MarkerId> MarkerLayer::ids_in_drawing_order() {
+    sort_if_needed();
+    std::vector<MarkerId> ids;
+    ids.reserve(drawing_order_.size());
+    for (const Marker* marker : drawing_order_) {
+        ids.push_back(marker->id);
+    }
+    return ids;
+}
+
+void MarkerLayer::set_default_text_style(const MarkerTextStyle& style) {
+    default_style_ = resolve(style);
+    for (auto& [key, marker] : markers_) {
+        if (!marker->style) {
+            marker->layout_valid = false;
+        }
+    }
+}
+
+void MarkerLayer::refresh_icon(Marker& marker) {
+    marker.shown_icon = rotated_icons_.rotated(marker.icon, marker.rotation_deg);
+    marker.icon_size = marker.icon.isNull() ? QSizeF() : marker.icon.deviceIndependentSize();
+}
+
+void MarkerLayer::lay_out(Marker& marker) {
+    marker.lines.clear();
+    marker.text_size = {};
+    marker.layout_valid = true;
+    if (marker.text.isEmpty()) {
+        return;
+    }
+    const LabelTypesetter& typesetter = style_of(marker).typesetter;
+    marker.line_height = typesetter.line_height_px();
+    double width = 0.0;
+    for (const QStringView line : qTokenize(marker.text, u'\n')) {
+        LabelLine laid_out = typesetter.set_line(line);
+        width = std::max(width, laid_out.width_px);
+        marker.lines.append(std::move(laid_out));
+    }
+    marker.text_size = {width, marker.line_height * marker.lines.size()};
+}
+
+void MarkerLayer::sort_if_needed() {
+    if (!order_dirty_) {
+        return;
+    }
+    std::sort(drawing_order_.begin(), drawing_order_.end(), [](const Marker* a, const Marker* b) {
+        return a->z != b->z ? a->z < b->z : a->serial < b->serial;
+    });
+    order_dirty_ = false;
+}
+
+void MarkerLayer::paint(QPainter& painter, const MapViewport& viewport) {
+    sort_if_needed();
+    const QRectF view = viewport.rect();
+    const ResolvedStyle* current_style = nullptr;
+    for (Marker* marker : drawing_order_) {
+        const QPointF at = viewport.unit_to_screen(marker->unit);
+        if (at.x() < -TEXT_REACH_X_PX || at.x() > view.right() + marker->icon_size.width() ||
+            at.y() < -TEXT_REACH_Y_PX || at.y() > view.bottom() + TEXT_REACH_Y_PX) {
+            continue;
+        }
+        if (!marker->layout_valid) {
+            lay_out(*marker);
+        }
+        const QSizeF half_icon = marker->icon_size / 2.0;
+        const QPointF text_at(at.x() + half_icon.width() + TEXT_GAP_PX + TEXT_PAD_X_PX,
+                              at.y() - marker->text_size.height() / 2.0);
+        const double right = marker->lines.isEmpty()
+                                 ? at.x() + half_icon.width()
+                                 : text_at.x() + marker->text_size.width() + TEXT_PAD_X_PX;
+        const double half_height =
+            std::max(half_icon.height(), marker->text_size.height() / 2.0 + TEXT_PAD_Y_PX);
+        if (right < 0.0 || at.x() - half_icon.width() > view.right() ||
+            at.y() + half_height < 0.0 || at.y() - half_height > view.bottom()) {
+            continue;
+        }
+
+        if (!marker->shown_icon.isNull()) {
+            painter.drawPixmap(viewport.snap(at - QPointF(half_icon.width(), half_icon.height())),
+                               marker->shown_icon);
+        }
+        if (marker->lines.isEmpty()) {
+            continue;
+        }
+        const ResolvedStyle& resolved = style_of(*marker);
+        const MarkerTextStyle& style = resolved.style;
+        if (&resolved != current_style) {
+            painter.setFont(style.font);
+            painter.setPen(style.color);
+            current_style = &resolved;
+        }
+        if (style.background.alpha() > 0) {
+            painter.fillRect(QRectF(text_at.x() - TEXT_PAD_X_PX, text_at.y() - TEXT_PAD_Y_PX,
+                                    marker->text_size.width() + 2 * TEXT_PAD_X_PX,
+                                    marker->text_size.height() + 2 * TEXT_PAD_Y_PX),
+                             style.background);
+        }
+        QPointF line_at = viewport.snap(text_at);
+        for (const LabelLine& line : marker->lines) {
+            resolved.typesetter.draw(painter, line_at, line);
+            line_at.ry() += marker->line_height;
+        }
+    }
+}
+
+std::optional<MarkerId> MarkerLayer::hit(QPointF screen_px, const MapViewport& viewport) {
+    sort_if_needed();
+    for (auto it = drawing_order_.rbegin(); it != drawing_order_.rend(); ++it) {
+        const Marker* marker = *it;
+        if (!marker->on_click) {
+            continue;
+        }
+        const QPointF at = viewport.unit_to_screen(marker->unit);
+        const double half_w = std::max(marker->icon_size.width(), MIN_HIT_SIZE_PX) / 2.0;
+        const double half_h = std::max(marker->icon_size.height(), MIN_HIT_SIZE_PX) / 2.0;
+        if (std::abs(screen_px.x() - at.x()) <= half_w &&
+            std::abs(screen_px.y() - at.y()) <= half_h) {
+            return marker->id;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tarvel::kestrow

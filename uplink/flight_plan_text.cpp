@@ -1,0 +1,147 @@
+#include "uplink/flight_plan_text.h"
+
+#include <cwctype>
+#include <limits>
+#include <locale>
+
+#include "support/text.h"
+
+namespace tarvel {
+
+namespace {
+
+// Decodes one UTF-8 sequence at `pos` and sets `length` to its byte count; a broken sequence
+// comes back as U+FFFD with a length of one, so it is dropped like any other non-letter.
+char32_t decode_utf8(const std::string& text, size_t pos, size_t& length) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(pos);
+    length = 1;
+    if (lead < 0x80) {
+        return lead;
+    }
+    size_t continuation = (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 0;
+    if (continuation == 0 || pos + continuation >= text.size()) {
+        return 0xFFFD;
+    }
+    char32_t cp = lead & (0x3F >> continuation);
+    for (size_t i = 1; i <= continuation; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    length = continuation + 1;
+    return cp;
+}
+
+// Letters, digits and white space of every script are judged by the C library's Unicode
+// tables, through a UTF-8 locale when the system has one.
+const std::locale* unicode_locale() {
+    static const std::locale* locale = [] () -> const std::locale* {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", ".UTF-8"}) {
+            try {
+                return new std::locale(name);
+            } catch (const std::exception&) {
+            }
+        }
+        return nullptr;
+    }();
+    return locale;
+}
+
+bool is_kept_route_char(char32_t cp) {
+    if (cp < 0x80) {
+        char c = static_cast<char>(cp);
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '/' || is_space(c) || (cp >= 0x1C && cp <= 0x1F);
+    }
+    if (cp == 0xFFFD || cp > static_cast<char32_t>(std::numeric_limits<wchar_t>::max())) {
+        return false;
+    }
+    wchar_t wc = static_cast<wchar_t>(cp);
+    if (const std::locale* locale = unicode_locale()) {
+        return std::isalnum(wc, *locale) || std::isspace(wc, *locale);
+    }
+    // Without Unicode tables, keep the letter blocks from Latin-1 upward but not the
+    // punctuation and symbols of Latin-1.
+    return cp >= 0xC0 && cp != 0xD7 && cp != 0xF7;
+}
+
+size_t utf8_prefix_of_chars(const std::string& text, size_t max_chars) {
+    size_t pos = 0;
+    for (size_t count = 0; pos < text.size() && count < max_chars; ++count) {
+        size_t length = 1;
+        decode_utf8(text, pos, length);
+        pos += length;
+    }
+    return pos;
+}
+
+}  // namespace
+
+std::string sanitize_flightplan_route(const std::optional<std::string>& route) {
+    if (!route || route->empty()) {
+        return "NO DATA";
+    }
+    std::string text = route->substr(0, utf8_prefix_of_chars(*route, MAX_ROUTE_LENGTH));
+    std::string kept;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t length = 1;
+        char32_t cp = decode_utf8(text, pos, length);
+        if (is_kept_route_char(cp)) {
+            kept.append(text, pos, length);
+        }
+        pos += length;
+    }
+    std::string cleaned = trim(kept);
+    return cleaned.empty() ? "NO DATA" : cleaned;
+}
+
+std::optional<long long> parse_whole_number(const std::string& text) {
+    size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        ++pos;
+    }
+    if (pos == text.size() || text.size() - pos > 18) {
+        return std::nullopt;
+    }
+    for (size_t i = pos; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+    }
+    return std::stoll(text);
+}
+
+std::string validate_and_pad_squawk_code(const std::optional<std::string>& squawk) {
+    if (!squawk) {
+        return "0000";
+    }
+    std::string text = trim(*squawk);
+    auto number = parse_whole_number(text);
+    if (!number || *number < 0 || *number > 9999) {
+        return "0000";
+    }
+    std::string digits = std::to_string(*number);
+    return std::string(4 - digits.size(), '0') + digits;
+}
+
+CruiseAltitudeParse parse_cruise_altitude(const std::string& text) {
+    std::string value = to_upper(trim(text));
+    CruiseAltitudeParse result;
+    if (starts_with(value, "FL")) {
+        result.flight_level = true;
+        auto level = parse_whole_number(value.substr(2));
+        if (level && *level >= -20'000'000 && *level <= 20'000'000) {
+            result.feet = static_cast<int>(*level * 100);
+        }
+        return result;
+    }
+    auto feet = parse_whole_number(value);
+    if (feet && *feet >= std::numeric_limits<int>::min() && *feet <= std::numeric_limits<int>::max()) {
+        result.feet = static_cast<int>(*feet);
+    }
+    return result;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "flight/aircraft_status.h"
+#include "flight/wendra_ledger.h"
+#include "intake/simulator_data_source.h"
+#include "support/clock.h"
+#include "uplink/http_session.h"
+
+namespace tarvel {
+
+inline constexpr const char* DEFAULT_SERVER_PATH = "/api/position";
+inline constexpr double UPDATE_INTERVAL = 1.0;
+inline constexpr double HTTP_TIMEOUT = 5.0;
+inline constexpr double STALE_GPS_TIMEOUT = 5.0;
+
+// Everything one connection of the uplink is made with. Absent values are left to the
+// client's defaults.
+struct TarvelClientOptions {
+    std::string api_key;
+    std::string server_url;
+    int aerofly_port = 49002;
+    bool use_https = false;
+    std::optional<std::string> callsign;
+    bool use_fswidget = false;
+    std::string fswidget_ip = "localhost";
+    bool wendra_ledger_export = false;
+    std::optional<std::string> departure_airport;
+    std::optional<std::string> arrival_airport;
+    std::optional<std::string> airplane_model;
+    std::optional<std::string> airplane_livery;
+    std::optional<int> cruise_altitude;
+    bool auto_detect = false;
+    std::optional<std::string> flightplan_route;
+    std::optional<std::string> squawk_code;
+    bool atc_mode_enabled = false;
+    std::optional<double> atc_latitude;
+    std::optional<double> atc_longitude;
+    std::optional<double> atc_altitude;
+    std::optional<double> atc_heading;
+    std::optional<double> atc_ground_speed;
+    std::optional<double> atc_vertical_speed;
+    // A data source shared with the caller, who starts and stops it.
+    std::shared_ptr<SimulatorDataSource> data_source;
+};
+
+// The uplink for one connection: registers the flight plan, reports the own position about
+// once a second, and withdraws it when the simulator falls silent and at stop.
+//
+// Threads: `start` and `stop` run on the caller's thread (the program's main thread, or a
+// worker of the Connect panel). `send_loop` runs on the send thread, the only writer of the
+// counters, the flight-phase record and the logbook triggers. `update_squawk_code` and the
+// getters may be called from any thread while the send thread runs; the shared values are
+// atomics or under `state_mutex_`. `http_session` is safe for concurrent requests and is lent
+// to the Connect panel for its own requests.
+class TarvelClient {
+public:
+    explicit TarvelClient(TarvelClientOptions options, Clock& clock = system_clock());
+    ~TarvelClient();
+    TarvelClient(const TarvelClient&) = delete;
+    TarvelClient& operator=(const TarvelClient&) = delete;
+
+    // Starts an own data source, checks the service, registers the flight plan, sends the
+    // initial (0,0) report and starts the send thread. Blocks while it works; a data source
+    // that cannot start throws.
+    void start();
+    // Ends the send loop, removes an unfinished logbook file, stops an own data source,
+    // withdraws the position and closes the session. Waits at most 2 s for the send thread.
+    void stop();
+
+    // Sends the flight plan; true when the service accepted it.
+    bool register_flight_plan();
+    // The service's record of an airport, or nothing (the reason is printed).
+    std::optional<nlohmann::json> get_airport_info(const std::string& icao_code);
+
+    static std::string sanitize_flightplan_route(const std::optional<std::string>& route);
+    static std::string validate_and_pad_squawk_code(const std::optional<std::string>& squawk);
+
+    // The logbook hooks; the send loop fires them through the logbook's triggers.
+    void _wendra_ledger_on_departing() { ledger_->_wendra_ledger_on_departing(); }
+    void _wendra_ledger_on_landed() { ledger_->_wendra_ledger_on_landed(aircraft_status_obj_.get()); }
+    const WendraLedger& ledger() const { return *ledger_; }
+
+    // Stores the validated code; the next report carries it.
+    void update_squawk_code(const std::optional<std::string>& squawk);
+    std::string squawk_code() const;
+    // The last flight phase of the state machine, or "unknown".
+    std::string get_aircraft_status() const;
+    // Prints the last position and a separator line.
+    void print_status() const;
+
+    bool is_running() const { return running_.load(); }
+    int messages_sent() const { return messages_sent_.load(); }
+    int http_errors() const { return http_errors_.load(); }
+
+    const std::string& server_url() const { return server_url_; }
+    const std::string& api_url() const { return api_url_; }
+    const std::shared_ptr<SimulatorDataSource>& data_source() const { return data_source_; }
+    // The session every request of this connection goes through; shared with the Connect panel.
+    HttpSession& http_session() { return *http_session_; }
+    const TarvelClientOptions& options() const { return options_; }
+
+private:
+    void send_loop();
+    void send_one_pass(long pass, double now);
+    void step_flight_phase(const GPSData& gps);
+    void create_flight_record();
+    nlohmann::ordered_json position_report(const GPSData& gps, double timestamp) const;
+    void wait_for_send_thread(double timeout_s);
+
+    TarvelClientOptions options_;
+    Clock& clock_;
+    std::string server_url_;
+    std::string api_url_;
+    std::string departure_airport_code_;
+    std::string arrival_airport_code_;
+    int cruise_altitude_;
+    std::shared_ptr<SimulatorDataSource> data_source_;
+    bool owns_data_source_ = false;
+    std::unique_ptr<HttpSession> http_session_;
+
+    std::atomic<bool> running_{false};
+    std::atomic<int> messages_sent_{0};
+    std::atomic<int> http_errors_{0};
+
+    mutable std::mutex state_mutex_;
+    std::string squawk_code_;
+    std::string current_aircraft_status_ = "unknown";
+
+    // Owned by the send thread.
+    double last_send_time_ = 0.0;
+    bool stale_disconnect_sent_ = false;
+    std::shared_ptr<aircraft> aircraft_status_obj_;
+    std::unique_ptr<WendraLedger> ledger_;
+
+    std::thread send_thread_;
+    std::mutex thread_done_mutex_;
+    std::condition_variable thread_done_changed_;
+    bool thread_done_ = true;
+};
+
+}  // namespace tarvel
