@@ -64,11 +64,11 @@ std::string get_target_status_symbol(const std::string& icao_address, const Traf
         return "";
     }
     const TrafficEntry* entry = traffic.find(icao_address);
-    if (entry == nullptr) {
+    if (entry == nullptr || !entry->data) {
         return MARK_TIGHT;
     }
     const AircraftTarget& target = target_it->second;
-    const AirTrafficData& actual = entry->data;
+    const AirTrafficData& actual = *entry->data;
 
     bool measured = false;
     double worst = 0.0;

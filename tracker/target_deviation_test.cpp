@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ class TargetStatusSymbol : public ::testing::Test {
         data.heading_true = heading_deg;
         data.vertical_speed_ft_min = vs_ft_min;
         data.altitude_ft = altitude_ft;
-        traffic.insert_or_assign("ABC123", TrafficEntry{data, 1000.0});
+        traffic.insert_or_assign(
+            "ABC123", TrafficEntry{std::make_shared<const AirTrafficData>(data), 1000.0});
     }
     std::string symbol() const { return get_target_status_symbol("ABC123", traffic, targets); }
 

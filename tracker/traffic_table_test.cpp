@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,13 @@ namespace {
 TrafficEntry entry(const std::string& callsign, double time) {
     AirTrafficData data;
     data.callsign = callsign;
-    return TrafficEntry{data, time};
+    return TrafficEntry{std::make_shared<const AirTrafficData>(data), time};
 }
 
 std::vector<std::string> order(const TrafficTable& table) {
     std::vector<std::string> keys;
     for (const auto& [address, item] : table) {
-        keys.push_back(address + "=" + item.data.callsign);
+        keys.push_back(address + "=" + item.data->callsign);
     }
     return keys;
 }
@@ -47,7 +48,7 @@ TEST(TrafficTable, ErasingKeepsTheOrderOfTheRestAndTheLookups) {
     EXPECT_EQ(order(table), (std::vector<std::string>{"A1=C1", "A3=C3", "A5=C5"}));
     EXPECT_EQ(table.find("A2"), nullptr);
     ASSERT_NE(table.find("A5"), nullptr);
-    EXPECT_EQ(table.find("A5")->data.callsign, "C5");
+    EXPECT_EQ(table.find("A5")->data->callsign, "C5");
     table.insert_or_assign("A2", entry("again", 9));
     EXPECT_EQ(order(table).back(), "A2=again");
     table.clear();

@@ -1,0 +1,319 @@
+// The second traffic feed of UDPReceiver: the service's traffic query around the own position,
+// and the two operations that switch to it and back.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "support/config_utils.h"
+#include "tracker/control_tower.h"
+#include "tracker/float_text.h"
+#include "tracker/receiver_state.h"
+#include "tracker/traffic_answer.h"
+#include "tracker/udp_receiver.h"
+#include "uplink/http_session.h"
+
+namespace tarvel::kestrow {
+
+namespace {
+
+// Error bodies are quoted up to this many characters.
+constexpr std::size_t ERROR_BODY_CHARACTERS = 200;
+// Longest single sleep while a poll waits for its next cycle, so that a stop is seen promptly.
+constexpr double WAIT_SLICE_S = 0.05;
+
+std::string fixed(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+// The first `count` characters of a UTF-8 text, never cutting one in two.
+std::string first_characters(const std::string& text, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool starts_character = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts_character && seen++ == count) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
+std::string json_text(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string without_trailing_slashes(std::string url) {
+    while (!url.empty() && url.back() == '/') {
+        url.pop_back();
+    }
+    return url;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool wait_or_stop(Clock& clock, const StopSignal& stop, double seconds) {
+    const double end = clock.now() + seconds;
+    while (!stop.is_set()) {
+        double left = end - clock.now();
+        if (!(left > 0.0)) {
+            return false;
+        }
+        clock.sleep(std::min(left, WAIT_SLICE_S));
+    }
+    return true;
+}
+
+namespace {
+
+// One request and its answer. Reports its own failures; the table changes only when a whole
+// answer was read.
+void poll_once(ReceiverState& state, HttpSession& session, const PollSettings& settings,
+               const ThreadControl& control, int request_number, double lat, double lon,
+               double radius) {
+    const std::string url = settings.api_server_url + "/api/traffic";
+    HttpReply reply = session.get(url, {{"lat", format_float(lat)},
+                                        {"lon", format_float(lon)},
+                                        {"radius_miles", format_float(radius)}});
+    // A request ended by a hand-over or stop is no failure worth a line.
+    auto still_wanted = [&] { return state.running && !control.stop.is_set(); };
+    if (!still_wanted()) {
+        return;
+    }
+    auto report_exchange_failure = [&](const std::string& error) {
+        state.debug("[DEBUG KESTROW] ERROR polling HTTP API for traffic: " + error, true);
+        if (reply.has_reply()) {
+            state.debug("[DEBUG KESTROW]   Response status: " + std::to_string(reply.status), true);
+            state.debug("[DEBUG KESTROW]   Response text: " +
+                            first_characters(reply.body, ERROR_BODY_CHARACTERS),
+                        true);
+        } else {
+            state.debug("[DEBUG KESTROW]   No response object available", true);
+        }
+    };
+    if (!reply.ok()) {
+        report_exchange_failure(reply.error.empty() ? "HTTP status " + std::to_string(reply.status)
+                                                    : reply.error);
+        return;
+    }
+    nlohmann::json body;
+    try {
+        body = nlohmann::json::parse(reply.body);
+    } catch (const nlohmann::json::exception& error) {
+        report_exchange_failure(std::string("the answer is not JSON: ") + error.what());
+        return;
+    }
+
+    try {
+        TrafficAnswer answer = read_traffic_answer(body);
+        state.debug("[DEBUG KESTROW]   Response: HTTP " + std::to_string(reply.status) + ", " +
+                    std::to_string(answer.entries.size()) + " traffic entries");
+        if (answer.entries.empty()) {
+            state.debug("[DEBUG KESTROW]   WARNING: No traffic aircraft received!", true);
+        }
+        if (answer.count) {
+            state.debug("[DEBUG KESTROW]   Server count: " + json_text(*answer.count));
+        }
+        if (answer.query) {
+            state.debug("[DEBUG KESTROW]   Server query: " + json_text(*answer.query));
+        }
+
+        const double now = state.clock.now();
+        std::optional<std::string> learned_callsign;
+        if (settings.own_icao) {
+            for (const TrafficRecord& record : answer.entries) {
+                if (record->icao_address == *settings.own_icao) {
+                    learned_callsign = record->callsign;
+                }
+            }
+        }
+        TrafficTable table = build_traffic_table(answer.entries, now);
+        const std::size_t held = table.size();
+        // The table is published before the console lines, so that writing thousands of lines
+        // does not delay the new traffic.
+        if (!state.replace_traffic(control, std::move(table), now, learned_callsign)) {
+            return;
+        }
+
+        std::size_t towers = 0;
+        std::size_t number = 0;
+        for (const TrafficRecord& record : answer.entries) {
+            const bool tower = is_control_tower(*record);
+            towers += tower ? 1 : 0;
+            state.debug("[DEBUG KESTROW]   [" + std::to_string(++number) + "] " +
+                        record->icao_address + " " + record->callsign + (tower ? " [TOWER]" : "") +
+                        " at " + fixed(record->latitude, 6) + ", " + fixed(record->longitude, 6) +
+                        ", " + fixed(record->altitude_ft, 0) + " ft, model " +
+                        record->airplane_model + ", livery " + record->airplane_livery);
+        }
+        if (learned_callsign) {
+            state.debug("[DEBUG KESTROW]   Own aircraft " + *settings.own_icao +
+                        " in the answer, callsign " + *learned_callsign);
+        }
+        state.debug("[DEBUG KESTROW]   Traffic table now holds " + std::to_string(held) +
+                    " aircraft");
+        if (towers > 0) {
+            state.debug("[DEBUG KESTROW]   Control towers among them: " + std::to_string(towers));
+        }
+    } catch (const std::exception& error) {
+        state.debug(
+            std::string("[DEBUG KESTROW] ERROR processing HTTP traffic data: ") + error.what(),
+            true);
+        state.error("Traffic answer of request #" + std::to_string(request_number) +
+                    " rejected, previous traffic kept: " + error.what());
+    }
+}
+
+}  // namespace
+
+void _poll_traffic_http(std::shared_ptr<ReceiverState> state, std::shared_ptr<HttpSession> session,
+                        PollSettings settings, std::shared_ptr<ThreadControl> control) {
+    struct Finished {
+        ThreadControl& control;
+        ~Finished() { control.finished.set(); }
+    } finished{*control};
+
+    int request_count = 0;
+    while (state->running) {
+        try {
+            if (control->stop.is_set()) {
+                break;
+            }
+            if (!state->use_http_api) {
+                state->print("HTTP API disabled, exiting polling thread");
+                break;
+            }
+            double lat = 0.0;
+            double lon = 0.0;
+            std::string source = "Default";
+            std::shared_ptr<const SimulatorGPSData> gps;
+            if (auto data_source = state->current_source()) {
+                gps = data_source->get_latest_gps();
+            }
+            if (gps) {
+                lat = gps->latitude;
+                lon = gps->longitude;
+                source = "GPS";
+            } else if (settings.manual_obs_lat && settings.manual_obs_lon) {
+                lat = *settings.manual_obs_lat;
+                lon = *settings.manual_obs_lon;
+                source = "Manual";
+            }
+            if (!session) {
+                if (wait_or_stop(state->clock, control->stop, settings.poll_interval)) {
+                    break;
+                }
+                continue;
+            }
+
+            const int request_number = ++request_count;
+            const double radius = state->traffic_radius;
+            state->debug("[DEBUG KESTROW] HTTP Request #" + std::to_string(request_number) +
+                         ": GET " + settings.api_server_url + "/api/traffic");
+            state->debug("[DEBUG KESTROW]   Position: lat=" + fixed(lat, 6) +
+                         ", lon=" + fixed(lon, 6) + ", radius=" + format_float(radius) +
+                         " (source: " + source + ")");
+            if (source == "Manual") {
+                state->debug(
+                    "[DEBUG KESTROW]   Observer Mode: Using manual position for traffic query");
+            } else if (source == "Default") {
+                state->debug(
+                    "[DEBUG KESTROW]   WARNING: Using default position (0,0) - traffic may not "
+                    "be accurate!",
+                    true);
+            }
+            poll_once(*state, *session, settings, *control, request_number, lat, lon, radius);
+        } catch (const std::exception& error) {
+            if (state->running && !control->stop.is_set()) {
+                state->debug(std::string("[DEBUG KESTROW] ERROR processing HTTP traffic data: ") +
+                                 error.what(),
+                             true);
+            }
+        }
+        if (wait_or_stop(state->clock, control->stop, settings.poll_interval)) {
+            break;
+        }
+    }
+}
+
+}  // namespace detail
+
+void UDPReceiver::set_http_api(const std::string& server_url, const std::string& api_key,
+                               double radius, double poll_interval,
+                               std::optional<double> manual_lat, std::optional<double> manual_lon) {
+    // The current feed goes first, so that an old poll can neither print a failure for the
+    // request this ends nor write its callsign over the cleared one.
+    hand_over_feed();
+    close_http_session();
+
+    state_->use_http_api = true;
+    api_server_url_ = without_trailing_slashes(server_url);
+    api_key_ = api_key;
+    state_->callsign.clear();
+    state_->traffic_radius = radius;
+    poll_interval_ = std::isfinite(poll_interval) ? std::max(poll_interval, MIN_POLL_INTERVAL)
+                                                  : HTTP_POLL_INTERVAL;
+    manual_obs_lat_ = manual_lat;
+    manual_obs_lon_ = manual_lon;
+    own_icao_ = compute_own_icao(api_key);
+
+    http_session_ = std::make_shared<HttpSession>(api_key, state_->tuning.http_timeout_s);
+    if (!state_->tuning.ca_file.empty()) {
+        http_session_->set_ca_file(state_->tuning.ca_file);
+    }
+
+    if (state_->running) {
+        start_poll_feed();
+        if (manual_lat && manual_lon) {
+            state_->last_receive_time = state_->clock.now();
+        }
+    }
+}
+
+void UDPReceiver::disable_http_api() {
+    const bool running = state_->running;
+    if (running) {
+        hand_over_feed();
+    }
+    state_->use_http_api = false;
+    close_http_session();
+    manual_obs_lat_.reset();
+    manual_obs_lon_.reset();
+    if (running) {
+        start_udp_feed();
+    }
+}
+
+void UDPReceiver::start_poll_feed() {
+    detail::PollSettings settings;
+    settings.api_server_url = api_server_url_.value_or("");
+    settings.poll_interval = poll_interval_;
+    settings.manual_obs_lat = manual_obs_lat_;
+    settings.manual_obs_lon = manual_obs_lon_;
+    settings.own_icao = own_icao_;
+    traffic_thread_.control = std::make_shared<detail::ThreadControl>();
+    traffic_thread_.thread = std::thread(detail::_poll_traffic_http, state_, http_session_,
+                                         std::move(settings), traffic_thread_.control);
+}
+
+void UDPReceiver::close_http_session() {
+    if (!http_session_) {
+        return;
+    }
+    http_session_->abort();
+    http_session_->close();
+    http_session_.reset();
+}
+
+}  // namespace tarvel::kestrow
