@@ -55,6 +55,15 @@ using ReceiverFactory = std::function<std::shared_ptr<UDPReceiver>(const Receive
 // The standard receiver: the simulator's ports 49002 and 49004.
 std::shared_ptr<UDPReceiver> make_default_receiver(const ReceiverChoice& choice);
 
+// Which of the icons a traffic marker shows.
+enum class MarkerIcon { traffic, own_aircraft, control_tower, selected };
+
+// A traffic aircraft's marker on the map and the icon it was last given.
+struct TrafficMarker {
+    MarkerId id;
+    MarkerIcon icon = MarkerIcon::traffic;
+};
+
 // What the programs leave at their defaults and tests change.
 struct AircraftTrackerOptions {
     // Makes every traffic receiver of the window (the first, and those the Connect button
@@ -233,7 +242,7 @@ class AircraftTrackerApp : public QWidget {
     QPixmap control_tower_image;
     QPixmap rotated_image;  // the own marker's icon as last drawn
     std::optional<MarkerId> aircraft_marker;
-    std::unordered_map<std::string, MarkerId> traffic_markers;
+    std::unordered_map<std::string, TrafficMarker> traffic_markers;
     std::optional<std::string> selected_aircraft_icao;
     AircraftTargets aircraft_targets;
 

@@ -50,7 +50,7 @@ void AircraftTrackerApp::update_traffic_markers(const TrafficMap& traffic) {
 
     for (auto it = traffic_markers.begin(); it != traffic_markers.end();) {
         if (!traffic.contains(it->first)) {
-            map_widget->delete_marker(it->second);
+            map_widget->delete_marker(it->second.id);
             it = traffic_markers.erase(it);
         } else {
             ++it;
@@ -76,6 +76,9 @@ void AircraftTrackerApp::update_traffic_markers(const TrafficMap& traffic) {
         }
 
         QPixmap icon = own ? aircraft_image : tower ? control_tower_image : traffic_image;
+        MarkerIcon kind = own     ? MarkerIcon::own_aircraft
+                          : tower ? MarkerIcon::control_tower
+                                  : MarkerIcon::traffic;
         double rotation_deg = tower ? 0.0 : record.heading_true;
 
         std::string label;
@@ -103,14 +106,16 @@ void AircraftTrackerApp::update_traffic_markers(const TrafficMap& traffic) {
         const bool selected = selected_aircraft_icao == address && !tower;
         if (selected && !selected_icon.isNull()) {
             icon = selected_icon;
+            kind = MarkerIcon::selected;
         }
         const int z = selected ? SELECTED_Z : own ? OWN_Z : tower ? TOWER_Z : 0;
 
         const LatLon position{record.latitude, record.longitude};
         const QString text = QString::fromStdString(label);
         const auto found = traffic_markers.find(address);
-        if (found != traffic_markers.end() && map_widget->has_marker(found->second)) {
-            const MarkerId id = found->second;
+        if (found != traffic_markers.end() && map_widget->has_marker(found->second.id)) {
+            const MarkerId id = found->second.id;
+            found->second.icon = kind;
             map_widget->move_marker(id, position);
             map_widget->set_marker_text(id, text);
             map_widget->set_marker_icon(id, icon);
@@ -125,7 +130,7 @@ void AircraftTrackerApp::update_traffic_markers(const TrafficMap& traffic) {
                 [this](MarkerId clicked) { on_aircraft_marker_click(clicked); });
             map_widget->set_marker_rotation(id, rotation_deg);
             map_widget->set_marker_z(id, z);
-            traffic_markers[address] = id;
+            traffic_markers[address] = {id, kind};
         }
     }
 }
