@@ -347,10 +347,6 @@ void AircraftTrackerApp::close_application() {
     }
     closed_ = true;
     refresh_timer_.stop();
-    // The window goes at once; what follows may wait a moment for the receiver's threads.
-    if (own_window_) {
-        own_window_->hide();
-    }
     // A task that does not give up in time keeps the receiver; it is stopped by its last owner.
     const bool tasks_ended = receiver_tasks_.shutdown(2.0);
     if (udp_receiver && tasks_ended) {
