@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "support/config_utils.h"
 #include "tools/standin/fault.h"
@@ -288,7 +289,19 @@ TEST_F(ServerConnection, ClosingWhilePollingEndsThePollAndTheReceiver) {
 
 TEST_F(ServerConnection, TheCloseButtonClosesTheStandaloneWindow) {
     AircraftTrackerApp& map = make_app();
-    QTest::mouseClick(map.close_button, Qt::LeftButton);
+    // The program runs its event loop until its only window closes; here the button must end
+    // that loop (the safety timer would end it otherwise).
+    bool ended_by_closing = true;
+    QTimer::singleShot(0, &map, [&] { QTest::mouseClick(map.close_button, Qt::LeftButton); });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        ended_by_closing = false;
+        QApplication::quit();
+    });
+    safety.start(3000);
+    QApplication::exec();
+    EXPECT_TRUE(ended_by_closing);
     EXPECT_TRUE(map.is_closed());
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(map.udp_receiver->running());
