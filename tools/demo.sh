@@ -26,7 +26,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 echo "== Stand-in Tarvel service on http://127.0.0.1:$port (demo key: $key)"
-"$demo/tarvel_standin" --port "$port" --api-key "$key" --quiet &
+"$demo/tarvel_standin" --port "$port" --api-key "$key" --simulated-traffic 40 --quiet &
 pids+=($!)
 for _ in $(seq 50); do
     (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break

@@ -16,8 +16,12 @@
 #include "tracker/recording_files.h"
 #include "tracker/traffic_table.h"
 #include "tracker/udp_receiver.h"
+#include "uplink/http_session.h"
 
 namespace tarvel::kestrow::detail {
+
+// A receiver reads at most this much of a datagram.
+inline constexpr std::size_t RECEIVE_BUFFER_BYTES = 1024;
 
 // One worker thread's signals: `stop` asks it to end, `finished` tells that it has.
 struct ThreadControl {
@@ -95,6 +99,11 @@ struct ReceiverState {
 
 // Waits `seconds` on the state's clock, or less when `stop` is set; true when it was set.
 bool wait_or_stop(Clock& clock, const StopSignal& stop, double seconds);
+
+// Takes one reply of the traffic query: reports a failure, or replaces the table (unless
+// `control` was told to stop) and writes the console lines of the answer.
+void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
+                          const PollSettings& settings, const HttpReply& reply, int request_number);
 
 // The thread bodies. Each sets its control's `finished` when it ends.
 void _receive_data(std::shared_ptr<ReceiverState> state,

@@ -29,7 +29,16 @@ class HeldClock final : public Clock {
         return now_s_;
     }
     void sleep(double seconds) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++sleep_calls_;
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(std::min(seconds, 0.002)));
+    }
+    // How often anything has slept on this clock: a loop that has begun a wait sleeps.
+    std::size_t sleep_calls() const {
+        std::lock_guard lock(mutex_);
+        return sleep_calls_;
     }
     void advance(double seconds) {
         std::lock_guard lock(mutex_);
@@ -43,6 +52,7 @@ class HeldClock final : public Clock {
   private:
     mutable std::mutex mutex_;
     double now_s_;
+    std::size_t sleep_calls_ = 0;
 };
 
 template <typename Predicate>

@@ -17,11 +17,30 @@ json full_entry() {
         "velocity_knots": 452, "callsign": "DLH4AB", "squawk_code": "7000",
         "departure_airport": "EDDF", "arrival_airport": "EGLL", "airplane_model": "A320",
         "airplane_livery": "Lufthansa", "flightplan_route": "EDDF SULUS EGLL",
-        "last_update": 1700000000.5})");
+        "last_update": 1700000000.5, "extra": {"nested": [1, {"deep": true}]}})");
+}
+
+TrafficAnswer read(const json& answer) {
+    return parse_traffic_answer(answer.dump());
+}
+
+AirTrafficData read_one(const json& entry) {
+    TrafficAnswer answer = read({{"traffic", {entry}}});
+    EXPECT_EQ(answer.entries.size(), 1u);
+    return answer.entries.empty() ? AirTrafficData{} : *answer.entries[0];
+}
+
+std::string content_error_of(const std::string& body) {
+    try {
+        parse_traffic_answer(body);
+    } catch (const TrafficAnswerError& error) {
+        return error.what();
+    }
+    return "no error";
 }
 
 TEST(TrafficAnswer, AFullEntryIsTakenOverAsGiven) {
-    AirTrafficData data = air_traffic_from_json(full_entry());
+    AirTrafficData data = read_one(full_entry());
     EXPECT_EQ(data.icao_address, "3C6444");
     EXPECT_DOUBLE_EQ(data.latitude, 50.05);
     EXPECT_DOUBLE_EQ(data.longitude, 8.57);
@@ -37,6 +56,11 @@ TEST(TrafficAnswer, AFullEntryIsTakenOverAsGiven) {
     EXPECT_EQ(data.airplane_model, "A320");
     EXPECT_EQ(data.airplane_livery, "Lufthansa");
     EXPECT_EQ(data.flightplan_route, "EDDF SULUS EGLL");
+
+    // Escapes and texts beyond ASCII come through decoded.
+    json entry = full_entry();
+    entry["callsign"] = "K\u00d6LN \"1\"";
+    EXPECT_EQ(read_one(entry).callsign, "K\u00d6LN \"1\"");
 }
 
 TEST(TrafficAnswer, MissingOptionalKeysGetTheServiceDefaults) {
@@ -45,7 +69,7 @@ TEST(TrafficAnswer, MissingOptionalKeysGetTheServiceDefaults) {
                             "airplane_livery", "flightplan_route"}) {
         entry.erase(key);
     }
-    AirTrafficData data = air_traffic_from_json(entry);
+    AirTrafficData data = read_one(entry);
     EXPECT_EQ(data.squawk_code, "0000");
     EXPECT_EQ(data.departure_airport, "N/C");
     EXPECT_EQ(data.arrival_airport, "N/C");
@@ -55,7 +79,9 @@ TEST(TrafficAnswer, MissingOptionalKeysGetTheServiceDefaults) {
 
     // A service that writes null for an empty flight plan field means the same.
     entry["departure_airport"] = nullptr;
-    EXPECT_EQ(air_traffic_from_json(entry).departure_airport, "N/C");
+    entry["flightplan_route"] = nullptr;
+    EXPECT_EQ(read_one(entry).departure_airport, "N/C");
+    EXPECT_EQ(read_one(entry).flightplan_route, "NO DATA");
 }
 
 TEST(TrafficAnswer, EveryRequiredKeyIsNeeded) {
@@ -65,13 +91,8 @@ TEST(TrafficAnswer, EveryRequiredKeyIsNeeded) {
         json entry = full_entry();
         entry.erase(key);
         json answer = {{"traffic", json::array({full_entry(), entry})}};
-        try {
-            read_traffic_answer(answer);
-            ADD_FAILURE() << "no error without " << key;
-        } catch (const TrafficAnswerError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      std::string("traffic entry 2: missing key \"") + key + "\"");
-        }
+        EXPECT_EQ(content_error_of(answer.dump()),
+                  std::string("traffic entry 2: missing key \"") + key + "\"");
     }
 }
 
@@ -79,46 +100,79 @@ TEST(TrafficAnswer, ValuesOfTheWrongKindSpoilTheAnswer) {
     struct Case {
         const char* key;
         json value;
+        std::string error;
     };
     const std::vector<Case> cases = {
-        {"latitude", "50.05"},  {"heading_true", nullptr}, {"callsign", 1234},
-        {"airborne_flag", 0.5}, {"airborne_flag", true},   {"airborne_flag", 1e12},
-        {"squawk_code", 7000},  {"icao_address", nullptr}, {"flightplan_route", json::array()},
+        {"latitude", "50.05", "\"latitude\" is not a number"},
+        {"heading_true", nullptr, "\"heading_true\" is not a number"},
+        {"velocity_knots", json::array({1}), "\"velocity_knots\" is not a number"},
+        {"callsign", 1234, "\"callsign\" is not a text"},
+        {"icao_address", nullptr, "\"icao_address\" is not a text"},
+        {"airborne_flag", 0.5, "\"airborne_flag\" is not a whole number"},
+        {"airborne_flag", true, "\"airborne_flag\" is not a whole number"},
+        {"airborne_flag", 4294967296LL, "\"airborne_flag\" is not a whole number"},
+        {"squawk_code", 7000, "\"squawk_code\" is not a text"},
+        {"flightplan_route", json::object(), "\"flightplan_route\" is not a text"},
     };
     for (const auto& c : cases) {
         json entry = full_entry();
         entry[c.key] = c.value;
-        EXPECT_THROW(air_traffic_from_json(entry), TrafficAnswerError) << c.key << c.value;
+        EXPECT_EQ(content_error_of(json{{"traffic", {entry}}}.dump()),
+                  "traffic entry 1: " + c.error)
+            << c.key << " " << c.value;
     }
-    EXPECT_THROW(air_traffic_from_json(json::array()), TrafficAnswerError);
-    EXPECT_THROW(read_traffic_answer(json::parse(R"({"traffic": {"a": 1}})")), TrafficAnswerError);
-    EXPECT_THROW(read_traffic_answer(json::parse(R"({"traffic": null})")), TrafficAnswerError);
-    EXPECT_THROW(read_traffic_answer(json::parse(R"([1, 2])")), TrafficAnswerError);
+    EXPECT_EQ(content_error_of(R"({"traffic": [[1]]})"), "traffic entry 1: not an object");
+    EXPECT_EQ(content_error_of(R"({"traffic": [{}, 3]})"),
+              "traffic entry 1: missing key \"icao_address\"");
+    EXPECT_EQ(content_error_of(R"({"traffic": {"a": 1}})"), "\"traffic\" is not a list");
+    EXPECT_EQ(content_error_of(R"({"traffic": null})"), "\"traffic\" is not a list");
+    EXPECT_EQ(content_error_of(R"([1, 2])"), "the answer is not a JSON object");
+    EXPECT_EQ(content_error_of(R"("text")"), "the answer is not a JSON object");
+}
+
+TEST(TrafficAnswer, ABodyThatIsNotJsonIsASyntaxErrorWhateverItHolds) {
+    for (const std::string body :
+         {"", "<html>502 Bad Gateway</html>", R"({"traffic": [)", R"({"traffic": []} trailing)",
+          R"({"traffic": [{"callsign": 1}], )", "{\"traffic\": [], \"x\": \"\xff\"}"}) {
+        EXPECT_THROW(parse_traffic_answer(body), TrafficAnswerSyntaxError) << body;
+    }
 }
 
 TEST(TrafficAnswer, MissingListIsEmptyAndCountAndQueryAreKept) {
-    TrafficAnswer empty = read_traffic_answer(json::object());
+    TrafficAnswer empty = parse_traffic_answer("{}");
     EXPECT_TRUE(empty.entries.empty());
     EXPECT_FALSE(empty.count);
     EXPECT_FALSE(empty.query);
 
-    TrafficAnswer answer = read_traffic_answer(json::parse(
-        R"({"traffic": [], "count": 0, "query": {"lat": 1.5, "lon": 2, "radius_miles": 50}})"));
+    TrafficAnswer answer = parse_traffic_answer(
+        R"({"query": {"lat": 1.5, "lon": 2, "radius_miles": 50, "area": [[1, 2], []]},
+            "traffic": [], "count": 0, "other": {"traffic": 5}})");
     EXPECT_TRUE(answer.entries.empty());
     EXPECT_EQ(answer.count, json(0));
-    EXPECT_EQ(answer.query->dump(), R"({"lat":1.5,"lon":2,"radius_miles":50})");
+    ASSERT_TRUE(answer.query);
+    EXPECT_EQ(answer.query->dump(), R"({"area":[[1,2],[]],"lat":1.5,"lon":2,"radius_miles":50})");
+
+    // A value nested too deep to print is left out, and the rest is read.
+    std::string deep = std::string(100, '[') + std::string(100, ']');
+    TrafficAnswer nested = parse_traffic_answer(
+        R"({"query": )" + deep + R"(, "count": "many", "traffic": [)" + full_entry().dump() + "]}");
+    EXPECT_FALSE(nested.query);
+    EXPECT_EQ(nested.count, json("many"));
+    EXPECT_EQ(nested.entries.size(), 1u);
 }
 
 TEST(TrafficAnswer, TableFollowsTheListAndALaterDuplicateTakesTheEarlierPlace) {
-    std::vector<TrafficRecord> records;
+    json list = json::array();
     for (auto [address, callsign] : std::vector<std::pair<std::string, std::string>>{
              {"CCCCCC", "FIRST"}, {"AAAAAA", "SECOND"}, {"CCCCCC", "THIRD"}, {"BBBBBB", "LAST"}}) {
-        AirTrafficData data;
-        data.icao_address = address;
-        data.callsign = callsign;
-        records.push_back(std::make_shared<const AirTrafficData>(data));
+        json entry = full_entry();
+        entry["icao_address"] = address;
+        entry["callsign"] = callsign;
+        list.push_back(entry);
     }
-    TrafficTable table = build_traffic_table(records, 1234.5);
+    TrafficAnswer answer = read({{"traffic", list}});
+    ASSERT_EQ(answer.entries.size(), 4u);
+    TrafficTable table = build_traffic_table(answer.entries, 1234.5);
     std::vector<std::string> seen;
     for (const auto& [address, entry] : table) {
         seen.push_back(address + "=" + entry.data->callsign);

@@ -75,22 +75,9 @@ bool wait_or_stop(Clock& clock, const StopSignal& stop, double seconds) {
     return true;
 }
 
-namespace {
-
-// One request and its answer. Reports its own failures; the table changes only when a whole
-// answer was read.
-void poll_once(ReceiverState& state, HttpSession& session, const PollSettings& settings,
-               const ThreadControl& control, int request_number, double lat, double lon,
-               double radius) {
-    const std::string url = settings.api_server_url + "/api/traffic";
-    HttpReply reply = session.get(url, {{"lat", format_float(lat)},
-                                        {"lon", format_float(lon)},
-                                        {"radius_miles", format_float(radius)}});
-    // A request ended by a hand-over or stop is no failure worth a line.
-    auto still_wanted = [&] { return state.running && !control.stop.is_set(); };
-    if (!still_wanted()) {
-        return;
-    }
+void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
+                          const PollSettings& settings, const HttpReply& reply,
+                          int request_number) {
     auto report_exchange_failure = [&](const std::string& error) {
         state.debug("[DEBUG KESTROW] ERROR polling HTTP API for traffic: " + error, true);
         if (reply.has_reply()) {
@@ -107,28 +94,15 @@ void poll_once(ReceiverState& state, HttpSession& session, const PollSettings& s
                                                     : reply.error);
         return;
     }
-    nlohmann::json body;
-    try {
-        body = nlohmann::json::parse(reply.body);
-    } catch (const nlohmann::json::exception& error) {
-        report_exchange_failure(std::string("the answer is not JSON: ") + error.what());
-        return;
-    }
 
     try {
-        TrafficAnswer answer = read_traffic_answer(body);
-        state.debug("[DEBUG KESTROW]   Response: HTTP " + std::to_string(reply.status) + ", " +
-                    std::to_string(answer.entries.size()) + " traffic entries");
-        if (answer.entries.empty()) {
-            state.debug("[DEBUG KESTROW]   WARNING: No traffic aircraft received!", true);
+        TrafficAnswer answer;
+        try {
+            answer = parse_traffic_answer(reply.body);
+        } catch (const TrafficAnswerSyntaxError& error) {
+            report_exchange_failure(std::string("the answer is not JSON: ") + error.what());
+            return;
         }
-        if (answer.count) {
-            state.debug("[DEBUG KESTROW]   Server count: " + json_text(*answer.count));
-        }
-        if (answer.query) {
-            state.debug("[DEBUG KESTROW]   Server query: " + json_text(*answer.query));
-        }
-
         const double now = state.clock.now();
         std::optional<std::string> learned_callsign;
         if (settings.own_icao) {
@@ -146,6 +120,17 @@ void poll_once(ReceiverState& state, HttpSession& session, const PollSettings& s
             return;
         }
 
+        state.debug("[DEBUG KESTROW]   Response: HTTP " + std::to_string(reply.status) + ", " +
+                    std::to_string(answer.entries.size()) + " traffic entries");
+        if (answer.entries.empty()) {
+            state.debug("[DEBUG KESTROW]   WARNING: No traffic aircraft received!", true);
+        }
+        if (answer.count) {
+            state.debug("[DEBUG KESTROW]   Server count: " + json_text(*answer.count));
+        }
+        if (answer.query) {
+            state.debug("[DEBUG KESTROW]   Server query: " + json_text(*answer.query));
+        }
         std::size_t towers = 0;
         std::size_t number = 0;
         for (const TrafficRecord& record : answer.entries) {
@@ -173,6 +158,23 @@ void poll_once(ReceiverState& state, HttpSession& session, const PollSettings& s
         state.error("Traffic answer of request #" + std::to_string(request_number) +
                     " rejected, previous traffic kept: " + error.what());
     }
+}
+
+namespace {
+
+// One request and its answer.
+void poll_once(ReceiverState& state, HttpSession& session, const PollSettings& settings,
+               const ThreadControl& control, int request_number, double lat, double lon,
+               double radius) {
+    const std::string url = settings.api_server_url + "/api/traffic";
+    HttpReply reply = session.get(url, {{"lat", format_float(lat)},
+                                        {"lon", format_float(lon)},
+                                        {"radius_miles", format_float(radius)}});
+    // A request ended by a hand-over or stop is no failure worth a line.
+    if (!state.running || control.stop.is_set()) {
+        return;
+    }
+    handle_traffic_reply(state, control, settings, reply, request_number);
 }
 
 }  // namespace
@@ -291,7 +293,7 @@ void UDPReceiver::disable_http_api() {
     manual_obs_lat_.reset();
     manual_obs_lon_.reset();
     if (running) {
-        start_udp_feed();
+        start_udp_feed(true);
     }
 }
 

@@ -139,8 +139,6 @@ class FinishedOnExit {
     ThreadControl& control_;
 };
 
-constexpr std::size_t RECEIVE_BUFFER_BYTES = 1024;
-
 }  // namespace
 
 void _receive_data(std::shared_ptr<ReceiverState> state,
@@ -343,7 +341,7 @@ void UDPReceiver::start_receiving() {
     if (state_->use_http_api) {
         start_poll_feed();
     } else {
-        start_udp_feed();
+        start_udp_feed(false);
     }
 }
 
@@ -364,17 +362,35 @@ void UDPReceiver::end_worker(Worker& worker, double wait_s) {
 }
 
 void UDPReceiver::hand_over_feed() {
-    if (traffic_thread_.control) {
-        traffic_thread_.control->stop.set();
+    if (!traffic_thread_.thread.joinable()) {
+        return;
     }
-    // The poll may be inside a request: end it now rather than after its time-out.
+    traffic_thread_.control->stop.set();
+    // The poll may be inside a request: end it now rather than after its time-out. (An
+    // aborted session cannot be used again; it is replaced or dropped next.)
     if (http_session_) {
         http_session_->abort();
     }
     end_worker(traffic_thread_, state_->tuning.handover_wait_s);
 }
 
-void UDPReceiver::start_udp_feed() {
+void UDPReceiver::start_udp_feed(bool drop_queued) {
+    if (drop_queued) {
+        // Datagrams that queued up while the poll was the feed are old news: their arrival time
+        // is unknown, and taking them now would show them as fresh. No listener reads the
+        // port at this moment, so this thread may.
+        for (;;) {
+            try {
+                if (!traffic_socket_->receive(0.0, detail::RECEIVE_BUFFER_BYTES)) {
+                    break;
+                }
+            } catch (const SocketClosed&) {
+                break;  // the listener ends on it
+            } catch (const SocketError&) {
+                // As old as the datagrams around it.
+            }
+        }
+    }
     traffic_thread_.control = std::make_shared<detail::ThreadControl>();
     traffic_thread_.thread =
         std::thread(detail::_receive_traffic, state_, traffic_socket_, traffic_thread_.control);
@@ -486,14 +502,6 @@ void UDPReceiver::stop() {
     state_->csv_files.reset();
     state_->log_to_csv = false;
     state_->armed_for_recording = false;
-}
-
-int UDPReceiver::port() const {
-    return port_;
-}
-
-int UDPReceiver::traffic_port() const {
-    return traffic_port_;
 }
 
 std::shared_ptr<SimulatorDataSource> UDPReceiver::simulator_data_source() const {

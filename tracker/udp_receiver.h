@@ -158,8 +158,6 @@ class UDPReceiver {
     void stop();
 
     // The readers below may be called from any thread.
-    int port() const;
-    int traffic_port() const;
     std::shared_ptr<SimulatorDataSource> simulator_data_source() const;
     bool owns_simulator_data_source() const;
     // Last own fix; once set never cleared. Null before the first.
@@ -188,6 +186,9 @@ class UDPReceiver {
     void set_traffic_radius(double radius);
 
     // These change only on the user-interface thread, which alone should read them.
+    // The simulator and traffic ports; the bound ones once started.
+    int port() const { return port_; }
+    int traffic_port() const { return traffic_port_; }
     const std::optional<std::string>& api_server_url() const { return api_server_url_; }
     double poll_interval() const { return poll_interval_; }
     std::optional<double> manual_obs_lat() const { return manual_obs_lat_; }
@@ -211,7 +212,7 @@ class UDPReceiver {
     };
 
     void hand_over_feed();
-    void start_udp_feed();
+    void start_udp_feed(bool drop_queued);
     void start_poll_feed();
     void close_http_session();
     void end_worker(Worker& worker, double wait_s);

@@ -264,7 +264,9 @@ RawReply perform(HttpChannel& channel, const Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
 #endif
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    auto timeout_ms = std::max(1L, static_cast<long>(transfer.timeout_s * 1000.0));
+    // A time-out of zero would mean none at all to libcurl; every request must end.
+    double timeout_s = transfer.timeout_s > 0.0 ? std::min(transfer.timeout_s, 3600.0) : 0.001;
+    auto timeout_ms = std::max(1L, static_cast<long>(timeout_s * 1000.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

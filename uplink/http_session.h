@@ -35,8 +35,9 @@ struct HttpChannel;
 // request uses meanwhile; idle channels wait in a pool under `mutex_`. `aborted_` is the one
 // flag the running transfers watch; abort also wakes them so they end at once.
 //
-// Redirects are followed only to the same host (and from http to https on it, never back), so
-// the API key never travels to another server or in clear text after a secure start.
+// Redirects are followed (up to 5) only to the same host and port, or from http to https on the
+// same host, never back, so the API key never travels to another server or in clear text after
+// a secure start. A redirect elsewhere fails the request like one without a reply (status 0).
 class HttpSession {
   public:
     explicit HttpSession(std::string api_key, double timeout_s = 5.0);
@@ -57,8 +58,9 @@ class HttpSession {
     // Releases the idle connections (busy ones go when their request ends); later requests
     // fail at once.
     void close();
-    // Trusts the CA certificates of this PEM file for HTTPS besides the platform's (for tests
-    // and private deployments); verification stays on.
+    // Trusts the CA certificates of this PEM file for HTTPS (for tests and private
+    // deployments); verification stays on. Where libcurl keeps a system CA folder (Linux), the
+    // system's authorities stay trusted too.
     void set_ca_file(std::string path);
 
   private:

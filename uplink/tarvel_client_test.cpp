@@ -38,8 +38,9 @@ std::string xgps(double lon, double lat, double alt_m, double track, double spee
 }
 
 // A stand-in service, a simulator data source on a system-chosen port and a sender that plays
-// the simulator, all on loopback. The client and the source share one manual clock, so the
-// send loop's seconds pass as fast as it runs.
+// the simulator, all on loopback. The client runs on a manual clock, so the send loop's seconds
+// pass as fast as it runs; the source judges freshness in real seconds unless a test hands it
+// the manual clock too.
 class UplinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,15 +48,22 @@ protected:
         service_options.api_keys = {KEY};
         service = std::make_unique<standin::Service>(service_options);
         service->start();
-        source = std::make_shared<SimulatorDataSource>(DataSourceType::UDP, 0, "localhost",
-                                                       FSWIDGET_PORT, false, clock);
-        source->start();
+        use_source(system_clock());
         set_base_dir_for_testing(program_dir.path().string());
     }
     void TearDown() override {
         client.reset();
         source->stop();
         set_base_dir_for_testing(std::nullopt);
+    }
+
+    void use_source(Clock& source_clock) {
+        if (source) {
+            source->stop();
+        }
+        source = std::make_shared<SimulatorDataSource>(DataSourceType::UDP, 0, "localhost",
+                                                       FSWIDGET_PORT, false, source_clock);
+        source->start();
     }
 
     TarvelClientOptions options() const {
@@ -168,6 +176,7 @@ TEST_F(UplinkTest, StaleDataIsWithdrawnOncePerSilence) {
         }
         return n;
     };
+    use_source(clock);
     make_client(options());
     client->start();
     fly(9.99, 53.63, 16.0);

@@ -91,6 +91,10 @@ std::uint64_t RequestLog::add(RecordedRequest request) {
     request.sequence = next_sequence_++;
     std::uint64_t sequence = request.sequence;
     requests_.push_back(std::move(request));
+    ++received_;
+    if (limit_ != 0 && requests_.size() > limit_) {
+        requests_.pop_front();
+    }
     changed_.notify_all();
     return sequence;
 }
@@ -108,7 +112,7 @@ void RequestLog::set_status(std::uint64_t sequence, int status) {
 
 std::vector<RecordedRequest> RequestLog::all() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
 }
 
 std::vector<RecordedRequest> RequestLog::to_path(const std::string& path) const {
@@ -125,12 +129,13 @@ std::vector<RecordedRequest> RequestLog::to_path(const std::string& path) const 
 bool RequestLog::wait_for(std::size_t count, double timeout_s) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::duration<double>(timeout_s),
-                             [&] { return requests_.size() >= count; });
+                             [&] { return received_ >= count; });
 }
 
 void RequestLog::clear() {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    received_ = 0;
     changed_.notify_all();
 }
 

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -43,20 +44,26 @@ struct RecordedRequest {
 // tests read, wait and clear from theirs. Everything is under `mutex_`.
 class RequestLog {
   public:
+    // Keeps the newest `limit` requests (0: all), so that a long-running service stays small.
+    explicit RequestLog(std::size_t limit = 0) : limit_(limit) {}
+
     // Adds the request and returns its sequence number.
     std::uint64_t add(RecordedRequest request);
     void set_status(std::uint64_t sequence, int status);
     std::vector<RecordedRequest> all() const;
     std::vector<RecordedRequest> to_path(const std::string& path) const;
-    // Waits until at least `count` requests are in the log; false after `timeout_s`.
+    // Waits until at least `count` requests arrived since the last clear; false after
+    // `timeout_s`.
     bool wait_for(std::size_t count, double timeout_s) const;
     void clear();
 
   private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::vector<RecordedRequest> requests_;
+    const std::size_t limit_;
+    std::deque<RecordedRequest> requests_;
     std::uint64_t next_sequence_ = 1;
+    std::size_t received_ = 0;  // since the last clear
 };
 
 // Decodes a URL-encoded query ("a=1&b=x%20y"), keeping the order; "+" stands for a blank.

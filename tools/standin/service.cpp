@@ -16,6 +16,16 @@
 #include "support/text.h"
 #include "tools/standin/service_endpoints.h"
 
+#if defined(__SANITIZE_THREAD__)
+// The packaged cpp-httplib is built without ThreadSanitizer: its function-local static regexes
+// are read through the compiler's inline "already initialised" check, which the sanitizer
+// cannot see, so their first use on two worker threads looks like a race. Only the string
+// functions that library calls are exempted; our own code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
+
 namespace tarvel::standin {
 
 namespace {
@@ -45,7 +55,8 @@ struct Service::Impl {
           clock(options.clock != nullptr ? *options.clock : system_clock()),
           airports(options.airports ? std::move(*options.airports) : AirportTable::shipped()),
           pilots(clock, options.stale_after_s),
-          endpoints(clock, pilots, airports) {
+          endpoints(clock, pilots, airports),
+          log(options.request_log_limit) {
         for (const auto& key : options.api_keys) {
             endpoints.add_api_key(key);
         }
@@ -69,6 +80,7 @@ struct Service::Impl {
     std::mutex mutex;  // faults and stopping
     std::condition_variable wake;
     FaultTable faults;
+    std::uint64_t fault_generation = 0;  // counts every change of `faults`
     bool stopping = false;
 
     std::unique_ptr<httplib::Server> server;
@@ -124,9 +136,12 @@ bool Service::Impl::apply_fault(const httplib::Request& request, httplib::Respon
         std::unique_lock lock(mutex);
         fault = faults.take(request.path, request.method);
         if (fault && fault->black_hole) {
-            // Held until the service stops or the hole is closed; then answered normally.
+            // Held until the service stops or the faults change to leave no hole here; then
+            // answered normally. A hole for one request only holds that one.
+            std::uint64_t seen = fault_generation;
             wake.wait(lock, [&] {
-                return stopping || !faults.black_hole_at(request.path, request.method);
+                return stopping || (fault_generation != seen &&
+                                    !faults.black_hole_at(request.path, request.method));
             });
             fault.reset();
         }
@@ -234,6 +249,9 @@ int Service::start() {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 #endif
     });
+    // httplib writes headers and body separately; without this, Nagle's algorithm against
+    // the client's delayed ACK adds 40 ms to every answer.
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(1000);
     server->set_keep_alive_timeout(5);
     server->set_payload_max_length(1u << 20);
@@ -333,6 +351,7 @@ void Service::set_fault(const std::string& path, Fault fault) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->faults.set(path, std::move(fault));
+        ++impl_->fault_generation;
     }
     impl_->wake.notify_all();
 }
@@ -341,6 +360,7 @@ void Service::clear_fault(const std::string& path) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->faults.clear(path);
+        ++impl_->fault_generation;
     }
     impl_->wake.notify_all();
 }
@@ -349,6 +369,7 @@ void Service::clear_faults() {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->faults.clear_all();
+        ++impl_->fault_generation;
     }
     impl_->wake.notify_all();
 }

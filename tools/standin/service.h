@@ -27,9 +27,10 @@ struct ServiceOptions {
     double stale_after_s = 30.0;          // positions older than this leave the traffic
     std::filesystem::path tls_cert_file;  // both set: HTTPS with this certificate (PEM)
     std::filesystem::path tls_key_file;
-    const Clock* clock = nullptr;     // nothing: the system clock
-    bool log_requests = false;        // one console line per request (never the key)
-    std::size_t worker_threads = 64;  // requests (and kept-alive connections) at once
+    const Clock* clock = nullptr;       // nothing: the system clock
+    bool log_requests = false;          // one console line per request (never the key)
+    std::size_t worker_threads = 64;    // requests (and kept-alive connections) at once
+    std::size_t request_log_limit = 0;  // newest requests kept in the log; 0: all
 };
 
 // The stand-in for the Tarvel web service: a real HTTP(S) server on a loopback address that

@@ -52,6 +52,11 @@ class StandinTest : public ::testing::Test {
         service_.start();
         client_ = std::make_unique<httplib::Client>(service_.base_url());
         client_->set_read_timeout(5, 0);
+        // One request before any test thread starts: the packaged httplib builds function-local
+        // static regexes on first use, which ThreadSanitizer cannot see guarded when two
+        // threads meet them first.
+        client_->Get("/api/health");
+        service_.clear_requests();
     }
 
     httplib::Headers key_headers(const std::string& key) const { return {{"X-API-Key", key}}; }
@@ -447,6 +452,40 @@ TEST_F(StandinTest, BlackHoleHoldsRequestsUntilReleasedOrStopped) {
     service_.stop();
     EXPECT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(service_.running());
+}
+
+TEST_F(StandinTest, OneShotBlackHoleHoldsOnlyTheFirstRequest) {
+    Fault once = Fault::black_hole_fault();
+    once.remaining = 1;
+    service_.set_fault("/api/health", once);
+    auto held = std::async(std::launch::async, [this] {
+        httplib::Client client(service_.base_url());
+        client.set_read_timeout(10, 0);
+        auto result = client.Get("/api/health");
+        return result ? result->status : -1;
+    });
+    ASSERT_TRUE(service_.wait_for_requests(1, 5.0));
+    EXPECT_EQ(get("/api/health", "")->status, 200) << "the second request passes";
+    EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    service_.clear_faults();
+    EXPECT_EQ(held.get(), 200);
+}
+
+TEST(StandinServiceTest, RequestLogCanKeepOnlyTheNewest) {
+    ServiceOptions options;
+    options.request_log_limit = 2;
+    Service service(options);
+    service.start();
+    httplib::Client client(service.base_url());
+    for (const char* path : {"/api/health", "/api/client/version", "/api/nothing"}) {
+        client.Get(path);
+    }
+    EXPECT_TRUE(service.wait_for_requests(3, 5.0)) << "counts every arrival";
+    auto log = service.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].path, "/api/client/version");
+    EXPECT_EQ(log[1].path, "/api/nothing");
+    EXPECT_EQ(log[1].sequence, 3u);
 }
 
 TEST_F(StandinTest, RestartsOnTheSamePortWithItsState) {

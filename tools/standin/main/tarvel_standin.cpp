@@ -20,6 +20,7 @@
 #include "tools/standin/api_keys.h"
 #include "tools/standin/fault.h"
 #include "tools/standin/service.h"
+#include "tools/standin/simulated_traffic.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     standin::ServiceOptions options;
     options.port = 8000;
     options.log_requests = true;
+    options.request_log_limit = 1000;  // a demo may run for hours; nobody reads the old ones
     std::vector<std::string> api_keys;
     std::string api_keys_file;
     std::string airports_file;
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> body_faults;
     std::vector<std::string> black_holes;
     bool quiet = false;
+    int simulated_traffic = 0;
+    int simulated_towers = 3;
+    std::string traffic_departure = "EDDH";
+    std::string traffic_arrival = "EKCH";
 
     app.add_option("--host", options.host, "Loopback address to listen on")->capture_default_str();
     app.add_option("--port", options.port, "Port to listen on; 0 picks a free one")
@@ -176,6 +182,22 @@ int main(int argc, char** argv) {
     app.add_option("--black-hole", black_holes,
                    "[METHOD:]PATH: take requests to PATH and never answer them (repeatable)");
     app.add_flag("--quiet", quiet, "Do not print a line per request");
+
+    app.add_option("--simulated-traffic", simulated_traffic,
+                   "Other users to simulate: aircraft (towers included) flying around the "
+                   "traffic route, with flight plans; they appear in every traffic answer")
+        ->check(CLI::Range(0, 10000))
+        ->capture_default_str();
+    app.add_option("--simulated-towers", simulated_towers,
+                   "How many of the simulated users are controllers at their towers")
+        ->check(CLI::Range(0, 10000))
+        ->capture_default_str();
+    app.add_option("--traffic-departure", traffic_departure,
+                   "Airport the simulated traffic gathers around, with --traffic-arrival")
+        ->capture_default_str();
+    app.add_option("--traffic-arrival", traffic_arrival,
+                   "Second airport the simulated traffic gathers around")
+        ->capture_default_str();
 
     try {
         app.parse(argc, argv);
@@ -224,6 +246,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     faults.install(service);
+    if (simulated_traffic > 0) {
+        auto departure = tarvel::simfeed::find_airport(traffic_departure);
+        auto arrival = tarvel::simfeed::find_airport(traffic_arrival);
+        if (!departure || !arrival || departure->icao == arrival->icao) {
+            std::fprintf(stderr,
+                         "tarvel_standin: --traffic-departure and --traffic-arrival need two "
+                         "different airports of the simulator's table (see tarvel_simfeed "
+                         "--list-airports)\n");
+            return 2;
+        }
+        service.set_traffic_source(std::make_shared<standin::SimulatedTraffic>(
+            *departure, *arrival, simulated_traffic, simulated_towers));
+        console_line("Simulated traffic: " + std::to_string(simulated_traffic) +
+                     " other users around " + departure->icao + " and " + arrival->icao);
+    }
 
     console_line("Tarvel stand-in service listening on " + service.base_url());
     std::string addresses;
