@@ -31,6 +31,8 @@ namespace {
 constexpr double START_LAT = 30.0;
 constexpr double START_LON = 10.0;
 constexpr int START_ZOOM = 2;
+// How long closing waits for a receiver task to give up before it leaves the receiver to it.
+constexpr double CLOSE_TASK_WAIT_S = 0.3;
 
 QStringList default_icon_folders() {
     QStringList folders{QString::fromStdString(_get_base_dir())};
@@ -111,8 +113,9 @@ AircraftTrackerApp::AircraftTrackerApp(QWidget* container_widget,
 AircraftTrackerApp::~AircraftTrackerApp() {
     qApp->removeEventFilter(this);
     refresh_timer_.stop();
-    const bool tasks_ended = receiver_tasks_.shutdown(2.0);
-    // A task that did not end in time still uses the receiver; the last owner stops it.
+    // The window is gone by now: waiting here for a task to give up freezes nothing.
+    const bool tasks_ended = receiver_tasks_.shutdown(ReceiverTaskRunner::FINAL_WAIT_S);
+    // A task that never gave up still holds the receiver; it is stopped by its last owner.
     if (tasks_ended && udp_receiver) {
         udp_receiver->stop();
     }
@@ -347,8 +350,9 @@ void AircraftTrackerApp::close_application() {
     }
     closed_ = true;
     refresh_timer_.stop();
-    // A task that does not give up in time keeps the receiver; it is stopped by its last owner.
-    const bool tasks_ended = receiver_tasks_.shutdown(2.0);
+    // A task that does not give up at once (a search for the simulator finishes its listen
+    // first) keeps the receiver and stops it itself; the window does not wait for it.
+    const bool tasks_ended = receiver_tasks_.shutdown(CLOSE_TASK_WAIT_S);
     if (udp_receiver && tasks_ended) {
         if (udp_receiver->use_http_api()) {
             udp_receiver->disable_http_api();

@@ -108,7 +108,16 @@ ReceiverTaskRunner::ReceiverTaskRunner(QObject* ui_context)
 }
 
 ReceiverTaskRunner::~ReceiverTaskRunner() {
-    shutdown(2.0);
+    shutdown(0.0);
+    if (worker_ended_) {
+        return;
+    }
+    if (shared_->finished.wait_for(FINAL_WAIT_S)) {
+        worker_.join();
+    } else {
+        // It holds the shared part itself; nothing is posted any more.
+        worker_.detach();
+    }
 }
 
 void ReceiverTaskRunner::post(Work work, std::function<void()> done) {
@@ -135,6 +144,10 @@ void ReceiverTaskRunner::post(Work work, std::function<void()> done) {
 
 bool ReceiverTaskRunner::shutdown(double wait_s) {
     if (shut_down_) {
+        if (!worker_ended_ && shared_->finished.wait_for(wait_s)) {
+            worker_.join();
+            worker_ended_ = true;
+        }
         return worker_ended_;
     }
     shut_down_ = true;
@@ -154,11 +167,8 @@ bool ReceiverTaskRunner::shutdown(double wait_s) {
     if (shared_->finished.wait_for(wait_s)) {
         worker_.join();
         worker_ended_ = true;
-        return true;
     }
-    // It holds the shared part itself and ends after its task; nothing is posted any more.
-    worker_.detach();
-    return false;
+    return worker_ended_;
 }
 
 }  // namespace tarvel::kestrow

@@ -44,7 +44,8 @@ class ReceiverTaskRunner {
     using Work = std::function<void(Control&)>;
 
     explicit ReceiverTaskRunner(QObject* ui_context);
-    // Shuts down, waiting up to 2 s.
+    // Shuts down and waits for a task that is still running, up to FINAL_WAIT_S: by then the
+    // window is gone, and a task must not outlive the program's own shutdown.
     ~ReceiverTaskRunner();
     ReceiverTaskRunner(const ReceiverTaskRunner&) = delete;
     ReceiverTaskRunner& operator=(const ReceiverTaskRunner&) = delete;
@@ -55,8 +56,12 @@ class ReceiverTaskRunner {
     // True from a post until its `done` has run.
     bool busy() const { return pending_ > 0; }
     // Drops the queued tasks, cancels the running one, and waits up to `wait_s` for the
-    // worker to end. No `done` runs afterwards. True when the worker ended within the wait.
+    // worker to end. No `done` runs afterwards. True when the worker has ended; false while a
+    // cancelled task is still running (it keeps what it captured, e.g. a receiver).
     bool shutdown(double wait_s);
+
+    // Longest wait of the destructor for a task that does not give up, seconds.
+    static constexpr double FINAL_WAIT_S = 10.0;
     bool is_shut_down() const { return shut_down_; }
 
   private:

@@ -287,6 +287,40 @@ TEST_F(ServerConnection, ClosingWhilePollingEndsThePollAndTheReceiver) {
     map.close_application();
 }
 
+TEST_F(ServerConnection, ASearchForTheSimulatorRunsBehindTheWindowWhichClosesWithoutWaitingForIt) {
+    AircraftTrackerApp& map = make_app();
+    // Auto-detection of the UDP simulator listens for its datagrams (it sends nothing); an
+    // own address outside loopback makes it listen for the whole scan.
+    tune_receiver = [](UDPReceiverTuning& tuning) {
+        tuning.source_tuning.udp_listen.own_address = "192.0.2.10";
+        tuning.source_tuning.udp_listen.scan_duration = 3.0;
+    };
+    fill_connection(address(), KEY);
+    map.auto_detect_checkbox->setChecked(true);
+
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(map.api_connect_button, Qt::LeftButton);
+    EXPECT_LT(timer.elapsed(), 200);
+    EXPECT_TRUE(map.receiver_busy());
+    EXPECT_EQ(map.api_status_label->text(), "Searching for the simulator...");
+    EXPECT_FALSE(map.api_connect_button->isEnabled());
+    // The window goes on refreshing meanwhile.
+    settle(300);
+    map.update_aircraft_position();
+    EXPECT_TRUE(map.receiver_busy());
+
+    // The window closes at once; the search ends behind it and the receiver it was building
+    // is stopped when the window is destroyed.
+    timer.restart();
+    map.close_application();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(map.is_closed());
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    app = nullptr;
+}
+
 TEST_F(ServerConnection, TheCloseButtonClosesTheStandaloneWindow) {
     AircraftTrackerApp& map = make_app();
     // The program runs its event loop until its only window closes; here the button must end

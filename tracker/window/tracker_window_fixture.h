@@ -71,6 +71,9 @@ class TrackerWindowTest : public ::testing::Test {
             UDPReceiverTuning tuning;
             log.attach(tuning);
             tuning.recording_dir = dir.path() / "output_recorder";
+            if (tune_receiver) {
+                tune_receiver(tuning);
+            }
             return std::make_shared<UDPReceiver>(
                 0, 0, choice.kind == DataSourceType::FSWIDGET, choice.fswidget_ip,
                 choice.auto_detect, choice.shared_data_source, *receiver_clock, tuning);
@@ -192,6 +195,8 @@ class TrackerWindowTest : public ::testing::Test {
     DatagramSender sender;
     AircraftTrackerOptions options;
     int receivers_made = 0;
+    // Changes the settings of the receivers made from now on.
+    std::function<void(UDPReceiverTuning&)> tune_receiver;
     std::unique_ptr<QWidget> window;
     AircraftTrackerApp* app = nullptr;
 };
