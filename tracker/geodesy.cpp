@@ -30,7 +30,7 @@ double haversine_nm(double lat1, double lon1, double lat2, double lon2) {
     return EARTH_RADIUS_NM * c;
 }
 
-LatLon destination_point(double lat, double lon, double distance_nm, double bearing_deg) {
+GeoPoint destination_point(double lat, double lon, double distance_nm, double bearing_deg) {
     const double delta = distance_nm / EARTH_RADIUS_NM;
     const double theta = radians(bearing_deg);
     const double phi1 = radians(lat);
@@ -45,7 +45,7 @@ LatLon destination_point(double lat, double lon, double distance_nm, double bear
     if (wrapped >= 360.0) {
         wrapped -= 360.0;
     }
-    return LatLon{degrees(phi2), wrapped - 180.0};
+    return GeoPoint{degrees(phi2), wrapped - 180.0};
 }
 
 int ceil_nm(double distance_nm) {
@@ -56,8 +56,8 @@ int ceil_nm(double distance_nm) {
     return rounded >= 2147483647.0 ? 2147483647 : static_cast<int>(rounded);
 }
 
-std::vector<LatLon> circle_positions(double lat, double lon, double radius_nm, int points) {
-    std::vector<LatLon> ring;
+std::vector<GeoPoint> circle_positions(double lat, double lon, double radius_nm, int points) {
+    std::vector<GeoPoint> ring;
     if (points <= 0) {
         return ring;
     }

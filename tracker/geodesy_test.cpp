@@ -30,7 +30,7 @@ TEST(Geodesy, DestinationPointWrapsAcrossTheAntimeridian) {
              {0, 0, 60.0405, 180, -1, 0},
              {48.0, 16.0, 0.0, 123, 48.0, 16.0},
          }) {
-        LatLon p = destination_point(c.lat, c.lon, c.distance_nm, c.bearing_deg);
+        GeoPoint p = destination_point(c.lat, c.lon, c.distance_nm, c.bearing_deg);
         EXPECT_NEAR(p.lat, c.expected_lat, 1e-4) << c.lon << " on " << c.bearing_deg;
         EXPECT_NEAR(p.lon, c.expected_lon, 1e-4) << c.lon << " on " << c.bearing_deg;
     }
@@ -38,11 +38,11 @@ TEST(Geodesy, DestinationPointWrapsAcrossTheAntimeridian) {
 
 TEST(Geodesy, DestinationLongitudeStaysInsideTheHalfOpenRange) {
     // Exactly onto the antimeridian gives -180, never +180.
-    LatLon p = destination_point(0, 179.0, haversine_nm(0, 179, 0, 180), 90);
+    GeoPoint p = destination_point(0, 179.0, haversine_nm(0, 179, 0, 180), 90);
     EXPECT_NEAR(std::abs(p.lon), 180.0, 1e-9);
     for (double start_lon : {-180.0, -179.999, 0.0, 179.999}) {
         for (double bearing : {0.0, 45.0, 90.0, 270.0}) {
-            LatLon q = destination_point(10, start_lon, 500, bearing);
+            GeoPoint q = destination_point(10, start_lon, 500, bearing);
             EXPECT_GE(q.lon, -180.0);
             EXPECT_LT(q.lon, 180.0);
         }
@@ -75,7 +75,7 @@ TEST(Geodesy, CirclesAreClosedRingsStartingDueNorth) {
     // Clockwise: the quarter point lies due east.
     EXPECT_GT(ring[18].lon, 15.0);
     EXPECT_NEAR(ring[18].lat, 47.0, 0.01);
-    for (const LatLon& point : ring) {
+    for (const GeoPoint& point : ring) {
         EXPECT_NEAR(haversine_nm(47.0, 15.0, point.lat, point.lon), 10.0, 1e-6);
     }
 

@@ -58,7 +58,7 @@ RoutePoint Route::at(double distance_nm) const {
                                            distance_nm - length_nm_, final_track_deg_),
                 final_track_deg_};
     }
-    kestrow::LatLon position = kestrow::destination_point(
+    kestrow::GeoPoint position = kestrow::destination_point(
         departure_.latitude_deg, departure_.longitude_deg, distance_nm, initial_track_deg_);
     double track = length_nm_ - distance_nm < FINAL_STRETCH_NM
                        ? final_track_deg_

@@ -7,7 +7,7 @@ namespace tarvel::simfeed {
 
 // A point on the route and the direction of travel there (degrees true).
 struct RoutePoint {
-    kestrow::LatLon position;
+    kestrow::GeoPoint position;
     double track_deg = 0.0;
 };
 

@@ -188,7 +188,7 @@ TrafficReport TrafficScenario::report_at(std::size_t index, double time_s) const
     }
 
     const double travelled_nm = plane.speed_kts * t / SECONDS_PER_HOUR;
-    kestrow::LatLon position;
+    kestrow::GeoPoint position;
     double heading = 0.0;
     if (plane.path == TrafficPath::leg) {
         // Back and forth along the leg; the turn at each end is a reversal.

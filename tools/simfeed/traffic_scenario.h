@@ -21,7 +21,7 @@ struct TrafficAircraft {
     TrafficPath path = TrafficPath::orbit;
     std::string icao_address;
     std::string callsign;
-    kestrow::LatLon centre;
+    kestrow::GeoPoint centre;
     double radius_nm = 0.0;   // orbit and taxi circle radius; half the leg length
     double course_deg = 0.0;  // leg direction; orbit and circle start bearing
     bool clockwise = true;

@@ -1,8 +1,6 @@
 #pragma once
 
-// Whole nautical miles between two points for the window's texts. A header of its own because
-// the geodesy helpers and the map view each name a point type LatLon in this namespace, so the
-// two headers cannot meet in one file.
+// Whole nautical miles between two points, as the window's labels and stripe show them.
 
 namespace tarvel::kestrow {
 
