@@ -13,6 +13,7 @@
 #include "connect/panel_test_fixture.h"
 #include "connect/status_indicator.h"
 #include "connect/tarvel_client_gui.h"
+#include "uplink/tarvel_client.h"
 
 namespace tarvel {
 namespace {
@@ -222,13 +223,17 @@ TEST_F(PanelControlsTest, ValidFormReachesTheConnectionStart) {
     const QStringList lines = log_since(mark);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "Connecting to http://127.0.0.1:9...");
-    // Without an uplink client in this build the attempt ends, with the position kept.
-    EXPECT_TRUE(lines[1].startsWith("Connection error: "));
+    // The form is good, so the connection starts at once with the position kept; that no
+    // service answers there is for the worker to find out later.
+    EXPECT_TRUE(lines.contains("Client started successfully"));
+    EXPECT_TRUE(lines.contains("ATC Mode: Using fixed position (47.000000, 15.440000)"));
     ASSERT_TRUE(gui().atc_position());
     EXPECT_EQ(gui().atc_position()->latitude, 47.0);
     EXPECT_EQ(gui().atc_position()->longitude, 15.44);
-    EXPECT_EQ(gui().connection_state(), ConnectionState::idle);
-    EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
+    EXPECT_EQ(gui().connection_state(), ConnectionState::connected);
+    EXPECT_EQ(shown_states(gui()), frozen(false, "Disconnect", true));
+    ASSERT_TRUE(gui().client());
+    EXPECT_EQ(gui().client()->options().cruise_altitude, 35000);
 }
 
 TEST_F(PanelControlsTest, ValidateAtcPositionStoresOnlyValidPositions) {

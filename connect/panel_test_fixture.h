@@ -32,9 +32,17 @@ class PanelTest : public ::testing::Test {
         set_base_dir_for_testing(std::nullopt);
     }
 
-    TarvelClientGUI& make_panel() {
+    // The panel's settings in tests: the monitor and a client's own data source on a port of
+    // the system's choosing, never the simulator's well-known one.
+    static TarvelClientGUISettings test_settings() {
+        TarvelClientGUISettings settings;
+        settings.aerofly_port = 0;
+        return settings;
+    }
+
+    TarvelClientGUI& make_panel(TarvelClientGUISettings settings = test_settings()) {
         window = std::make_unique<QWidget>();
-        panel = new TarvelClientGUI(window.get());
+        panel = new TarvelClientGUI(window.get(), nullptr, {}, {}, settings);
         return *panel;
     }
 

@@ -24,6 +24,8 @@
 #include "connect/scroll_column.h"
 #include "connect/status_indicator.h"
 #include "connect/status_line.h"
+#include "support/dpi_utils.h"
+#include "support/gui/window_geometry.h"
 
 namespace tarvel {
 namespace {
@@ -37,7 +39,17 @@ int zero_width(const QWidget* widget) {
 TEST_F(PanelTest, OwnWindowGetsTitleAndSize) {
     make_panel();
     EXPECT_EQ(window->windowTitle(), "Tarvel Client");
-    EXPECT_EQ(window->size(), QSize(1000, 900));
+    // 1000 by 900 where the screen has room; the offscreen test screen is smaller, so the
+    // window is fitted to it and centred.
+    QtRootWindow root(window.get());
+    const auto expected = parse_geometry(get_safe_window_geometry(root, 1000, 900, 1.0, true));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(window->size(), QSize(expected->width, expected->height));
+    EXPECT_EQ(window->pos(), QPoint(expected->x, expected->y));
+    const ScreenSize screen = root.screen_size();
+    if (screen.width >= 1100 && screen.height >= 1100) {
+        EXPECT_EQ(window->size(), QSize(1000, 900));
+    }
 }
 
 TEST_F(PanelTest, InATabTheWindowIsLeftAlone) {
@@ -46,7 +58,7 @@ TEST_F(PanelTest, InATabTheWindowIsLeftAlone) {
     tabs.resize(700, 500);
     auto* frame = new QWidget;
     tabs.addTab(frame, "Connect");
-    auto* embedded = new TarvelClientGUI(frame);
+    auto* embedded = new TarvelClientGUI(frame, nullptr, {}, {}, test_settings());
     EXPECT_EQ(tabs.windowTitle(), "Shell");
     EXPECT_EQ(tabs.size(), QSize(700, 500));
     EXPECT_EQ(embedded->parentWidget(), frame);
@@ -204,8 +216,9 @@ TEST_F(PanelTest, SizesFollowTheirCharacterWidths) {
 
 TEST_F(PanelTest, IndicatorsShowTheirStates) {
     TarvelClientGUI& gui = make_panel();
-    // After building: simulator grey and waiting, server red and not connected.
-    EXPECT_EQ(gui.sim_status_label->text(), "Waiting for data...");
+    // After building and the first status tick, without any simulator: grey and asking for
+    // one; the server red and not connected.
+    EXPECT_EQ(gui.sim_status_label->text(), "Sim Not Ready — please spawn somewhere");
     EXPECT_EQ(gui.sim_status_dot->fill_color(), QColor("#888888"));
     EXPECT_EQ(gui.server_status_label_left->text(), "Not connected");
     EXPECT_EQ(gui.server_status_dot_left->fill_color(), QColor("#ff0000"));
