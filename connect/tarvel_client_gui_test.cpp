@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -256,6 +257,21 @@ TEST_F(PanelTest, IndicatorsShowTheirStates) {
         EXPECT_NE(label->text(), c.text);
         EXPECT_EQ(dot->fill_color(), QColor(c.fill));
     }
+}
+
+TEST_F(PanelTest, ALongIndicatorMessageWrapsInsteadOfWideningTheColumn) {
+    TarvelClientGUI& gui = make_panel();
+    window->resize(1000, 900);
+    window->show();
+    const std::string unreachable =
+        "Server unreachable: Operation timed out after 5000 milliseconds with 0 by";
+    gui.update_server_status_left(false, unreachable);
+    gui.update_sim_status(false, "Stale data (123456.7s old) " + std::string(60, 'x'));
+    QApplication::processEvents();
+    const int view = gui.left_canvas->viewport()->width();
+    EXPECT_LE(gui.left_column->width(), view);
+    EXPECT_LE(gui.server_url_entry->geometry().right(), view);
+    EXPECT_EQ(gui.server_status_label_left->text().toStdString(), unreachable);
 }
 
 TEST_F(PanelTest, StatusLogLinesCarryTheLocalTime) {
