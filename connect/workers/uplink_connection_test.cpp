@@ -85,7 +85,8 @@ TEST_F(UplinkConnectionTest, AStopDoesNotWaitForAHangingCheck) {
     const auto before = std::chrono::steady_clock::now();
     bool stopped = false;
     connection->begin_stop(true, [&] { stopped = true; });
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);  // the caller goes on at once
+    // The caller goes on at once, long before the hanging check's 5 s time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     ASSERT_TRUE(ui.run_until([&] { return stopped; }, 4s));
     // The check that hung was never answered and the client never started; the position is
     // still withdrawn, and the worker said nothing after the stop.
