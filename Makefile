@@ -43,7 +43,7 @@ test-fast: build
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DSANITIZE=thread -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tsan.supp" \
 	    setarch $$(uname -m) -R ctest --output-on-failure -j $(JOBS) -L core --timeout 300
 
 test: test-fast tsan

@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 
 #include "connect/tarvel_client_gui.h"
-#include "connect/uplink_rules.h"
 #include "support/text.h"
+#include "uplink/tarvel_client.h"
 
 namespace tarvel {
 namespace {
@@ -53,7 +53,7 @@ std::pair<bool, std::optional<std::string>> TarvelClientGUI::validate_atc_positi
 
 void TarvelClientGUI::apply_squawk_code() {
     const std::string code =
-        uplink_rules::validate_and_pad_squawk_code(trim(squawk_code_input->text().toStdString()));
+        TarvelClient::validate_and_pad_squawk_code(trim(squawk_code_input->text().toStdString()));
     // The entry keeps what was typed; the transponder shows the code actually applied.
     transponder_display->setText(QString::fromStdString(code));
     current_squawk_code_ = code;
@@ -68,7 +68,7 @@ void TarvelClientGUI::save_flightplan_route() {
         add_status_message("Flight plan route is locked (already sent at connection)");
         return;
     }
-    const std::string route = uplink_rules::sanitize_flightplan_route(
+    const std::string route = TarvelClient::sanitize_flightplan_route(
         trim(flightplan_route_text->toPlainText().toStdString()));
     if (route == "NO DATA") {
         add_status_message("Flight plan route saved: NO DATA (sanitized from input)");

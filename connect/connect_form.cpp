@@ -1,9 +1,9 @@
 #include "connect/connect_form.h"
 
 #include "connect/cruise_altitude.h"
-#include "connect/uplink_rules.h"
 #include "support/config_utils.h"
 #include "support/text.h"
+#include "uplink/tarvel_client.h"
 
 namespace tarvel {
 namespace {
@@ -72,7 +72,7 @@ std::variant<ConnectRequest, ConnectFormProblem> check_connect_form(const Connec
 
     const std::string route = trim(form.flightplan_route);
     if (!route.empty()) {
-        options.flightplan_route = uplink_rules::sanitize_flightplan_route(route);
+        options.flightplan_route = TarvelClient::sanitize_flightplan_route(route);
     }
 
     options.squawk_code = form.current_squawk_code;

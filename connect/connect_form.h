@@ -6,11 +6,9 @@
 
 #include "connect/atc_position.h"
 #include "connect/input_states.h"
+#include "intake/gps_data.h"
 
 namespace tarvel {
-
-// The simulator UDP port the panel's client listens on.
-inline constexpr int DEFAULT_AEROFLY_PORT = 49002;
 
 // Everything the user entered for a connection, read from the panel's widgets as plain text.
 struct ConnectForm {

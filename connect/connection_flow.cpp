@@ -1,14 +1,19 @@
-// The Connect panel's side of connecting and disconnecting: reading and checking the form,
-// the input states of each connection state, and the places where the uplink client is
-// started and stopped.
+// The Connect panel's side of connecting and disconnecting: reading and checking the form, the
+// input states of each connection state, obtaining the data source, creating the uplink client
+// and handing its start and stop to the connection's threads.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "connect/tarvel_client_gui.h"
+#include "connect/workers/source_detection.h"
+#include "connect/workers/uplink_connection.h"
+#include "intake/simulator_data_source.h"
 #include "support/text.h"
+#include "uplink/tarvel_client.h"
 
 namespace tarvel {
 namespace {
@@ -154,6 +159,14 @@ void TarvelClientGUI::connect_to_service() {
 }
 
 void TarvelClientGUI::_revert_connect_ui() {
+    // A client that never ran is dropped without its stop: nothing of it reached the service
+    // that would need withdrawing.
+    if (connection_) {
+        connection_->stop_callsign_lookup();
+        std::shared_ptr<UplinkConnection> ending = std::move(connection_);
+        connection_id_ = 0;
+        _retire_connection(std::move(ending), /*stop_client=*/false, {});
+    }
     own_icao_.reset();
     set_connection_state(ConnectionState::idle);
 }
@@ -179,26 +192,216 @@ void TarvelClientGUI::_finish_disconnect() {
     add_status_message("Disconnected");
 }
 
-// --- Where the uplink client plugs in ---
+// --- The connection ---
 
-void TarvelClientGUI::_start_connection(const ConnectRequest& /*request*/) {
-    // The connection flow goes here: obtain the simulator data source (the factory, on a
-    // detection thread when auto-detect is on), create the uplink client from
-    // request.options, move to the connected state, start the worker that checks the service
-    // and the API key and starts the client, start the callsign lookup when
-    // request.need_fetch_from_server, and call on_connected_. This build has no uplink client.
-    add_status_message("Connection error: the uplink client is not available in this build");
-    _revert_connect_ui();
+namespace {
+
+TarvelClientOptions client_options(const ConnectFormOptions& form) {
+    TarvelClientOptions options;
+    options.api_key = form.api_key;
+    options.server_url = form.server_url;
+    options.aerofly_port = form.aerofly_port;
+    options.use_https = form.use_https;
+    options.callsign = form.callsign;
+    options.use_fswidget = form.use_fswidget;
+    options.fswidget_ip = form.fswidget_ip;
+    options.wendra_ledger_export = form.wendra_ledger_export;
+    options.departure_airport = form.departure_airport;
+    options.arrival_airport = form.arrival_airport;
+    options.airplane_model = form.airplane_model;
+    options.airplane_livery = form.airplane_livery;
+    options.cruise_altitude = form.cruise_altitude;
+    options.auto_detect = form.auto_detect;
+    options.flightplan_route = form.flightplan_route;
+    options.squawk_code = form.squawk_code;
+    options.atc_mode_enabled = form.atc_mode_enabled;
+    options.atc_latitude = form.atc_latitude;
+    options.atc_longitude = form.atc_longitude;
+    options.atc_altitude = form.atc_altitude;
+    options.atc_heading = form.atc_heading;
+    options.atc_ground_speed = form.atc_ground_speed;
+    options.atc_vertical_speed = form.atc_vertical_speed;
+    return options;
+}
+
+// How often the panel looks whether the simulator search has ended.
+constexpr int DETECTION_POLL_MS = 200;
+
+}  // namespace
+
+bool TarvelClientGUI::_is_current(std::uint64_t connection_id) const {
+    return connection_ && connection_id_ == connection_id;
+}
+
+void TarvelClientGUI::_start_connection(const ConnectRequest& request) {
+    const ConnectFormOptions& options = request.options;
+    try {
+        if (get_simulator_data_source_) {
+            if (options.auto_detect) {
+                // The search may take half a minute, so it runs on a thread of its own; the
+                // attempt goes on once it has ended.
+                add_status_message("Detecting sim... (this may take up to 30 seconds)");
+                set_connection_state(ConnectionState::detecting);
+                connect_button->repaint();
+                pending_request_ = request;
+                detection_ = std::make_unique<SourceDetection>(
+                    [factory = get_simulator_data_source_, use_fswidget = options.use_fswidget,
+                     ip = options.fswidget_ip, auto_detect = options.auto_detect] {
+                        return factory(use_fswidget, ip, auto_detect);
+                    });
+                detection_timer_->start(DETECTION_POLL_MS);
+                return;
+            }
+            shared_data_source_ = get_simulator_data_source_(
+                options.use_fswidget, options.fswidget_ip, options.auto_detect);
+        }
+    } catch (const std::exception& error) {
+        add_status_message(std::string("Connection error: ") + error.what());
+        _revert_connect_ui();
+        return;
+    }
+    _connect_phase2(request);
+}
+
+void TarvelClientGUI::_poll_detection() {
+    if (!detection_) {
+        return;
+    }
+    if (!detection_->finished()) {
+        detection_timer_->start(DETECTION_POLL_MS);
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { _complete_detection(); });
+}
+
+void TarvelClientGUI::_complete_detection() {
+    if (!detection_ || !pending_request_) {
+        return;
+    }
+    SourceDetection::Result result = detection_->take_result();
+    detection_.reset();
+    const ConnectRequest request = std::move(*pending_request_);
+    pending_request_.reset();
+    if (auto* error = std::get_if<std::string>(&result)) {
+        add_status_message("Connection error: " + *error);
+        _revert_connect_ui();
+        return;
+    }
+    shared_data_source_ = std::get<std::shared_ptr<SimulatorDataSource>>(std::move(result));
+    set_connection_state(ConnectionState::connecting);
+    _connect_phase2(request);
+}
+
+void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
+    try {
+        TarvelClientOptions options = client_options(request.options);
+        options.aerofly_port = _client_udp_port();
+        options.data_source = shared_data_source_;
+        auto client = std::make_shared<TarvelClient>(std::move(options));
+        if (shared_data_source_) {
+            client_source_type_ = shared_data_source_->source_type();
+        } else {
+            client_source_type_ =
+                request.options.use_fswidget ? DataSourceType::FSWIDGET : DataSourceType::UDP;
+        }
+
+        const std::uint64_t id = next_connection_id_++;
+        connection_ = std::make_shared<UplinkConnection>(client, !shared_data_source_, _ui_post());
+        connection_id_ = id;
+        state_ = ConnectionState::connected;
+
+        ClientWorkerEvents events;
+        events.log = [this, id](const std::string& line) {
+            if (_is_current(id)) {
+                add_status_message(line);
+            }
+        };
+        events.server_indicator = [this, id](bool connected, const std::string& text) {
+            if (_is_current(id)) {
+                update_server_status_left(connected, text);
+            }
+        };
+        events.server_online = [this, id](bool online) {
+            if (_is_current(id)) {
+                server_online_ = online;
+            }
+        };
+        events.key_refused = [this, id] {
+            if (_is_current(id)) {
+                disconnect_from_service();
+            }
+        };
+        events.client_failed = [this, id] {
+            if (_is_current(id)) {
+                _revert_connect_ui();
+            }
+        };
+        connection_->start_worker({debug_api_requests_, client_source_type_}, std::move(events));
+
+        if (request.need_fetch_from_server) {
+            start_traffic_polling();
+        } else {
+            add_status_message("Using user-provided callsign: " +
+                               request.options.callsign.value_or(""));
+        }
+        add_status_message("Client started successfully");
+        sim_connected_message_shown_ = false;
+        add_status_message(client_source_line(*client, client_source_type_));
+
+        if (on_connected_) {
+            try {
+                std::optional<double> observer_lat;
+                std::optional<double> observer_lon;
+                if (request.options.atc_mode_enabled && request.options.atc_latitude &&
+                    request.options.atc_longitude) {
+                    observer_lat = request.options.atc_latitude;
+                    observer_lon = request.options.atc_longitude;
+                }
+                on_connected_(request.options.server_url, request.options.api_key, observer_lat,
+                              observer_lon);
+            } catch (const std::exception& error) {
+                add_status_message(std::string("Warning: on_connected callback error: ") +
+                                   error.what());
+            }
+        }
+        set_connection_state(ConnectionState::connected);
+    } catch (const std::exception& error) {
+        add_status_message(std::string("Connection error: ") + error.what());
+        _revert_connect_ui();
+    }
+}
+
+void TarvelClientGUI::_retire_connection(std::shared_ptr<UplinkConnection> connection,
+                                         bool stop_client, std::function<void()> on_stopped) {
+    UplinkConnection* ending = connection.get();
+    ending_connections_.push_back(connection);
+    ending->begin_stop(stop_client, [this, ending, on_stopped = std::move(on_stopped)] {
+        std::erase_if(ending_connections_,
+                      [ending](const auto& held) { return held.get() == ending; });
+        if (on_stopped) {
+            on_stopped();
+        }
+    });
 }
 
 void TarvelClientGUI::_stop_connection() {
-    // The connection flow goes here: stop the callsign lookup and the client, off the
-    // user-interface thread, and call _finish_disconnect on it once the client has stopped.
-    _finish_disconnect();
+    sim_connected_message_shown_ = false;
+    stop_traffic_polling();
+    if (!connection_) {
+        _finish_disconnect();
+        return;
+    }
+    // The client's stop withdraws the position and may wait for the service for seconds, so it
+    // runs on the connection's stop thread; the button stays disabled until it is over.
+    std::shared_ptr<UplinkConnection> ending = std::move(connection_);
+    connection_id_ = 0;
+    _retire_connection(std::move(ending), /*stop_client=*/true, [this] { _finish_disconnect(); });
 }
 
-void TarvelClientGUI::_send_squawk_to_client(const std::string& /*squawk_code*/) {
-    // The connection flow goes here: the running client's update_squawk_code.
+void TarvelClientGUI::_send_squawk_to_client(const std::string& squawk_code) {
+    if (connection_) {
+        connection_->client()->update_squawk_code(squawk_code);
+    }
 }
 
 }  // namespace tarvel

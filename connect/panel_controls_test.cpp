@@ -13,50 +13,16 @@
 #include "connect/panel_test_fixture.h"
 #include "connect/status_indicator.h"
 #include "connect/tarvel_client_gui.h"
+#include "uplink/tarvel_client.h"
 
 namespace tarvel {
 namespace {
 
+using testing::frozen;
+using testing::IDLE_ATC_OFF;
+using testing::IDLE_ATC_ON;
 using testing::PanelTest;
-
-// The enabled states as the widgets show them, in the shape of InputStates.
-InputStates shown_states(const TarvelClientGUI& gui) {
-    InputStates shown;
-    shown.form_entries = gui.server_url_entry->isEnabled();
-    for (QLineEdit* entry : {gui.api_key_entry, gui.callsign_entry, gui.departure_airport_entry,
-                             gui.arrival_airport_entry, gui.airplane_model_entry,
-                             gui.airplane_livery_entry, gui.cruise_altitude_entry}) {
-        EXPECT_EQ(entry->isEnabled(), shown.form_entries) << entry->objectName().toStdString();
-    }
-    shown.logbook = gui.wendra_ledger_checkbox->isEnabled();
-    shown.route = gui.flightplan_route_text->isEnabled();
-    shown.source_choice = gui.fswidget_radio->isEnabled();
-    EXPECT_EQ(gui.udp_radio->isEnabled(), shown.source_choice);
-    EXPECT_EQ(gui.auto_detect_checkbox->isEnabled(), shown.source_choice);
-    shown.simulator_ip = gui.fswidget_ip_entry->isEnabled();
-    shown.atc_entries = gui.atc_latitude_entry->isEnabled();
-    for (QLineEdit* entry : {gui.atc_longitude_entry, gui.atc_altitude_entry, gui.atc_heading_entry,
-                             gui.atc_ground_speed_entry}) {
-        EXPECT_EQ(entry->isEnabled(), shown.atc_entries);
-    }
-    shown.squawk = gui.squawk_code_input->isEnabled();
-    EXPECT_EQ(gui.squawk_apply_button->isEnabled(), *shown.squawk);
-    shown.connect_text = gui.connect_button->text().toStdString();
-    shown.connect_enabled = gui.connect_button->isEnabled();
-    // These never change.
-    EXPECT_TRUE(gui.atc_mode_checkbox->isEnabled());
-    EXPECT_TRUE(gui.save_button->isEnabled());
-    EXPECT_TRUE(gui.clear_log_button->isEnabled());
-    return shown;
-}
-
-//                                 form   log    route  source ip     atc    squawk
-const InputStates IDLE_ATC_OFF{true, true, true, true, true, false, true, "Connect", true};
-const InputStates IDLE_ATC_ON{true, false, true, false, false, true, false, "Connect", true};
-
-InputStates frozen(std::optional<bool> squawk, const char* text, bool enabled) {
-    return {false, false, false, false, false, false, squawk, text, enabled};
-}
+using testing::shown_states;
 
 class PanelControlsTest : public PanelTest {
   protected:
@@ -222,13 +188,17 @@ TEST_F(PanelControlsTest, ValidFormReachesTheConnectionStart) {
     const QStringList lines = log_since(mark);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "Connecting to http://127.0.0.1:9...");
-    // Without an uplink client in this build the attempt ends, with the position kept.
-    EXPECT_TRUE(lines[1].startsWith("Connection error: "));
+    // The form is good, so the connection starts at once with the position kept; that no
+    // service answers there is for the worker to find out later.
+    EXPECT_TRUE(lines.contains("Client started successfully"));
+    EXPECT_TRUE(lines.contains("ATC Mode: Using fixed position (47.000000, 15.440000)"));
     ASSERT_TRUE(gui().atc_position());
     EXPECT_EQ(gui().atc_position()->latitude, 47.0);
     EXPECT_EQ(gui().atc_position()->longitude, 15.44);
-    EXPECT_EQ(gui().connection_state(), ConnectionState::idle);
-    EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
+    EXPECT_EQ(gui().connection_state(), ConnectionState::connected);
+    EXPECT_EQ(shown_states(gui()), frozen(false, "Disconnect", true));
+    ASSERT_TRUE(gui().client());
+    EXPECT_EQ(gui().client()->options().cruise_altitude, 35000);
 }
 
 TEST_F(PanelControlsTest, ValidateAtcPositionStoresOnlyValidPositions) {

@@ -88,8 +88,11 @@ class TextBox : public QPlainTextEdit {
     QSize size_;
 };
 
-// A dot and a text label side by side.
+// A dot and a text label side by side. A long message (an HTTP client's description of a
+// failure) wraps instead of widening the column beyond its view.
 QHBoxLayout* indicator_row(StatusDot* dot, QLabel* label) {
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);

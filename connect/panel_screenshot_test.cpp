@@ -4,16 +4,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 #include "connect/panel_test_fixture.h"
+#include "intake/testing/repeating_sender.h"
+#include "tools/standin/service.h"
 
 namespace tarvel {
 namespace {
 
 using testing::PanelTest;
+
+// The size of the standalone window on a common desktop; the offscreen test screen is smaller.
+constexpr QSize DESKTOP_WINDOW{1000, 900};
 
 void save_picture(QWidget& window, const char* name) {
     QApplication::processEvents();
@@ -26,6 +35,7 @@ void save_picture(QWidget& window, const char* name) {
 TEST_F(PanelTest, SavesPicturesOfIdleAndAtcMode) {
     dir.write("pondro.json", R"({"api_key": "0123456789abcdef", "server": "https://tarvel.net"})");
     TarvelClientGUI& gui = make_panel();
+    window->resize(DESKTOP_WINDOW);
     window->show();
     save_picture(*window, "connect_panel_idle.png");
 
@@ -36,6 +46,47 @@ TEST_F(PanelTest, SavesPicturesOfIdleAndAtcMode) {
     gui.callsign_entry->setText("ATC_EDDF_GROUND");
     gui.airplane_model_entry->setText("EDDF");
     save_picture(*window, "connect_panel_atc.png");
+}
+
+TEST_F(PanelTest, SavesAPictureWhileConnectedAndReceiving) {
+    const std::string key = "screenshot-key-42";
+    standin::ServiceOptions options;
+    options.api_keys = {key};
+    standin::Service service(options);
+    service.start();
+    dir.write("pondro.json",
+              R"({"api_key": ")" + key + R"(", "server": ")" + service.base_url() + R"("})");
+    TarvelClientGUISettings settings = test_settings();
+    settings.traffic_poll_interval_s = 0.2;
+    TarvelClientGUI& gui = make_panel(settings);
+    window->resize(DESKTOP_WINDOW);
+    window->show();
+
+    gui.udp_radio->click();
+    gui.departure_airport_entry->setText("EDDF");
+    gui.arrival_airport_entry->setText("LOWG");
+    gui.airplane_model_entry->setText("A320");
+    gui.airplane_livery_entry->setText("Lufthansa");
+    gui.cruise_altitude_entry->setText("FL350");
+    gui.flightplan_route_text->setPlainText("EDDF ANEKI1L ANEKI Y163 NATOR DCT LOWG");
+    gui.squawk_code_input->setText("7000");
+    gui.squawk_apply_button->click();
+    testing::RepeatingSender simulator("XGPSAerofly FS,8.5622,50.0379,110.0,250.0,70.0",
+                                       gui.udp_monitor_port());
+    gui.connect_button->click();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !gui.callsign_entry->text().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return gui.sim_status_label->text().startsWith("Receiving (last: ") &&
+                   gui.server_status_label_left->text().startsWith("OK (uptime: ");
+        },
+        10000));
+    save_picture(*window, "connect_panel_connected.png");
+    // The panel goes before the service, whose stop would otherwise wait for the client's
+    // kept-alive connections.
+    window.reset();
+    panel = nullptr;
 }
 
 }  // namespace

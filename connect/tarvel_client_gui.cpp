@@ -1,22 +1,32 @@
 #include "connect/tarvel_client_gui.h"
 
 #include <QMainWindow>
-#include <QMetaObject>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "connect/ui_poster.h"
+#include "connect/workers/simulator_monitor.h"
+#include "connect/workers/source_detection.h"
+#include "connect/workers/uplink_connection.h"
 #include "support/config_utils.h"
+#include "support/dpi_utils.h"
+#include "support/gui/window_geometry.h"
+#include "uplink/tarvel_client.h"
 
 namespace tarvel {
 
 TarvelClientGUI::TarvelClientGUI(QWidget* container,
                                  std::shared_ptr<SimulatorDataSource> shared_data_source,
                                  OnConnected on_connected,
-                                 SimulatorDataSourceFactory get_simulator_data_source)
+                                 SimulatorDataSourceFactory get_simulator_data_source,
+                                 TarvelClientGUISettings settings)
     : QWidget(container),
       container_(container),
       shared_data_source_(std::move(shared_data_source)),
       on_connected_(std::move(on_connected)),
-      get_simulator_data_source_(std::move(get_simulator_data_source)) {
+      get_simulator_data_source_(std::move(get_simulator_data_source)),
+      settings_(settings),
+      poster_(std::make_shared<UiPoster>(this)) {
     root_ = container_ ? container_->window() : this;
     scale_factor_ = _configure_display_scaling();
 
@@ -40,33 +50,64 @@ TarvelClientGUI::TarvelClientGUI(QWidget* container,
     debug_api_requests_ = get_debug_api_requests();
     setup_ui();
 
-    // The status loop (simulator monitor and the periodic status tick) starts here once it is
-    // in the panel; until then the indicators keep the texts set by setup_ui.
+    // One-shot timers re-armed by their own run, so a slow tick never queues up a second one.
+    status_timer_ = new QTimer(this);
+    status_timer_->setSingleShot(true);
+    QObject::connect(status_timer_, &QTimer::timeout, this, [this] { update_status_loop(); });
+    detection_timer_ = new QTimer(this);
+    detection_timer_->setSingleShot(true);
+    QObject::connect(detection_timer_, &QTimer::timeout, this, [this] { _poll_detection(); });
+
+    start_udp_monitor();
+    update_status_loop();
 }
 
-TarvelClientGUI::~TarvelClientGUI() = default;
+TarvelClientGUI::~TarvelClientGUI() {
+    // From here on, nothing a worker reports reaches the panel.
+    poster_->close();
+    status_timer_->stop();
+    detection_timer_->stop();
+    // A simulator search cannot be interrupted; it ends on its own and its source is dropped.
+    detection_.reset();
+    // Every request still waiting for the service ends at once, so the joins below are short.
+    if (connection_) {
+        connection_->abandon();
+    }
+    for (const auto& ending : ending_connections_) {
+        ending->abandon();
+    }
+    health_job_.join();
+    connection_.reset();
+    ending_connections_.clear();
+    udp_monitor_.reset();
+}
+
+std::shared_ptr<TarvelClient> TarvelClientGUI::client() const {
+    return connection_ ? connection_->client() : nullptr;
+}
 
 double TarvelClientGUI::_configure_display_scaling() {
-    // The display-scaling helpers (configure_tk_dpi on root_) supply the factor here. Qt sizes
-    // widgets and fonts in device-independent pixels already, so the factor is for what Qt
-    // does not scale by itself.
-    return 1.0;
+    // Qt sizes widgets and fonts in device-independent pixels by itself; the factor is kept for
+    // what the panel sizes in pixels of its own.
+    QtRootWindow root(root_);
+    return configure_tk_dpi(root);
 }
 
 void TarvelClientGUI::_apply_standalone_geometry(QWidget* window) {
-    // Base size of the standalone window; the display-scaling helpers
-    // (get_safe_window_geometry with 1000 x 900, scale_factor_, centred) fit it to the screen.
-    window->resize(1000, 900);
+    QtRootWindow root(window);
+    apply_geometry(window, get_safe_window_geometry(root, 1000, 900, scale_factor_, true));
 }
 
 void TarvelClientGUI::post_to_ui_thread(std::function<void()> work) {
-    // Queued onto this object's thread; Qt drops calls still queued when the panel goes.
-    QMetaObject::invokeMethod(
-        this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+    poster_->post(std::move(work));
 }
 
 void TarvelClientGUI::post_status_message(std::string message) {
     post_to_ui_thread([this, message = std::move(message)] { add_status_message(message); });
+}
+
+PostToUi TarvelClientGUI::_ui_post() const {
+    return [poster = poster_](std::function<void()> work) { poster->post(std::move(work)); };
 }
 
 }  // namespace tarvel

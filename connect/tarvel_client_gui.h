@@ -2,16 +2,22 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "connect/atc_position.h"
 #include "connect/connect_form.h"
 #include "connect/input_states.h"
+#include "connect/workers/background_job.h"
+#include "connect/workers/ui_post.h"
+#include "intake/gps_data.h"
+#include "support/clock.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -20,12 +26,31 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace tarvel {
 
 class ScrollableColumn;
 class SimulatorDataSource;
+class SimulatorMonitor;
+class SourceDetection;
 class StatusDot;
+class TarvelClient;
+class UiPoster;
+class UplinkConnection;
+
+// What the program leaves at its defaults and tests change: ports, time and pace.
+struct TarvelClientGUISettings {
+    // The simulator's UDP port, for the monitor and for a client's own data source. 0: a port
+    // chosen by the system for the monitor, which a client's own source then shares.
+    int aerofly_port = DEFAULT_AEROFLY_PORT;
+    // Where the status tick and the monitor read the time; nothing: the system clock.
+    Clock* clock = nullptr;
+    // Pause between status ticks, milliseconds.
+    int status_update_interval_ms = 1000;
+    // Pause between callsign lookups, seconds.
+    double traffic_poll_interval_s = 5.0;
+};
 
 // The Connect panel: server address and API key, simulator source, ATC position, squawk code,
 // flight plan and logbook choice, the Connect button, two status indicators and the status log.
@@ -37,7 +62,13 @@ class StatusDot;
 //
 // Threads: the panel and every method below belong to the user-interface thread, except
 // post_to_ui_thread and post_status_message, which any thread may call to hand work to it.
-// Worker threads must be ended, or must stop posting, before the panel is destroyed.
+// Everything that may wait (the simulator search, the service's answers, the client's start
+// and stop) runs on the panel's worker threads (connect/workers/): the simulator monitor, the
+// detection thread, each connection's worker, callsign lookup and stop thread, and the health
+// request. They share no field of the panel; they hand their results to this thread through
+// the panel's poster, and results of a connection that has ended meanwhile are dropped. The
+// destructor cuts every request short and joins those threads, so closing the window never
+// waits for the service.
 class TarvelClientGUI : public QWidget {
     Q_OBJECT
   public:
@@ -61,8 +92,11 @@ class TarvelClientGUI : public QWidget {
     explicit TarvelClientGUI(QWidget* container,
                              std::shared_ptr<SimulatorDataSource> shared_data_source = nullptr,
                              OnConnected on_connected = {},
-                             SimulatorDataSourceFactory get_simulator_data_source = {});
+                             SimulatorDataSourceFactory get_simulator_data_source = {},
+                             TarvelClientGUISettings settings = {});
     ~TarvelClientGUI() override;
+    TarvelClientGUI(const TarvelClientGUI&) = delete;
+    TarvelClientGUI& operator=(const TarvelClientGUI&) = delete;
 
     // --- Indicators and status log ---
 
@@ -118,6 +152,23 @@ class TarvelClientGUI : public QWidget {
         server_callsign_ = std::move(callsign);
     }
 
+    // --- Status loop ---
+
+    // Starts the panel's listener on the simulator port; a port that cannot be opened is
+    // logged and the panel works on without it.
+    void start_udp_monitor();
+    void stop_udp_monitor();
+    // One status tick: redraws both indicators from the current state, starts the periodic
+    // health request when it is due, and schedules the next tick.
+    void update_status_loop();
+    // Starts GET /api/health off this thread when connected and 5 s have passed since the
+    // last one (and the last one has been answered); the answer redraws the server indicator.
+    void check_server_health();
+    // The background lookup of the callsign the service assigns; started by a connection
+    // without a typed callsign, stopped by disconnecting.
+    void start_traffic_polling();
+    void stop_traffic_polling();
+
     // --- State ---
 
     bool atc_mode_enabled() const { return atc_mode_enabled_; }
@@ -130,6 +181,26 @@ class TarvelClientGUI : public QWidget {
     const std::optional<std::string>& server_callsign() const { return server_callsign_; }
     double scale_factor() const { return scale_factor_; }
     bool debug_api_requests() const { return debug_api_requests_; }
+    // The running connection's client, or nothing.
+    std::shared_ptr<TarvelClient> client() const;
+    // The kind of source the current client reads.
+    DataSourceType client_source_type() const { return client_source_type_; }
+    const std::shared_ptr<SimulatorDataSource>& shared_data_source() const {
+        return shared_data_source_;
+    }
+    // The last health answer while connected; kept over a disconnect.
+    const std::string& health_status() const { return health_status_; }
+    bool server_online() const { return server_online_; }
+    double last_health_check() const { return last_health_check_; }
+    bool sim_connected_message_shown() const { return sim_connected_message_shown_; }
+    bool udp_monitor_running() const;
+    // The monitor's port (the system's choice when settings asked for 0); 0 without monitor.
+    int udp_monitor_port() const;
+    // When the monitor last heard a datagram (the panel's clock); 0.0 before.
+    double last_udp_time() const;
+    bool traffic_poll_running() const;
+    // Threads of ended connections still finishing their stop.
+    std::size_t ending_connections() const { return ending_connections_.size(); }
 
     // --- Widgets, for the connect subsystem and its tests ---
 
@@ -206,10 +277,24 @@ class TarvelClientGUI : public QWidget {
     void _revert_connect_ui();
     void _finish_disconnect();
 
-    // Where the connection flow plugs in (connection_flow.cpp).
+    // The connection flow (connection_flow.cpp).
     void _start_connection(const ConnectRequest& request);
+    void _poll_detection();
+    void _complete_detection();
+    void _connect_phase2(const ConnectRequest& request);
     void _stop_connection();
     void _send_squawk_to_client(const std::string& squawk_code);
+    // Hands a connection to its stop thread and keeps it until `on_stopped` has run.
+    void _retire_connection(std::shared_ptr<UplinkConnection> connection, bool stop_client,
+                            std::function<void()> on_stopped);
+    bool _is_current(std::uint64_t connection_id) const;
+    PostToUi _ui_post() const;
+
+    // Status loop (status_loop.cpp).
+    void _apply_server_health(std::uint64_t connection_id, bool online, const std::string& status,
+                              const std::optional<std::string>& log_line);
+    Clock& _clock() const;
+    int _client_udp_port() const;
 
     // Display scaling (tarvel_client_gui.cpp).
     double _configure_display_scaling();
@@ -230,6 +315,30 @@ class TarvelClientGUI : public QWidget {
     std::string current_squawk_code_ = "0000";
     std::optional<std::string> own_icao_;
     std::optional<std::string> server_callsign_;
+
+    TarvelClientGUISettings settings_;
+    std::shared_ptr<UiPoster> poster_;
+    QTimer* status_timer_ = nullptr;
+    QTimer* detection_timer_ = nullptr;
+
+    // The simulator search of a connection attempt, and the attempt it belongs to.
+    std::unique_ptr<SourceDetection> detection_;
+    std::optional<ConnectRequest> pending_request_;
+
+    // The current connection, numbered so that reports of an ended one are recognised.
+    std::shared_ptr<UplinkConnection> connection_;
+    std::uint64_t connection_id_ = 0;
+    std::uint64_t next_connection_id_ = 1;
+    // Connections whose stop thread still runs.
+    std::vector<std::shared_ptr<UplinkConnection>> ending_connections_;
+    DataSourceType client_source_type_ = DataSourceType::UDP;
+
+    std::unique_ptr<SimulatorMonitor> udp_monitor_;
+    BackgroundJob health_job_;
+    double last_health_check_ = 0.0;
+    std::string health_status_ = "Unknown";
+    bool server_online_ = false;
+    bool sim_connected_message_shown_ = false;
 };
 
 }  // namespace tarvel

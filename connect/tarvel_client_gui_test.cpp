@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,6 +25,8 @@
 #include "connect/scroll_column.h"
 #include "connect/status_indicator.h"
 #include "connect/status_line.h"
+#include "support/dpi_utils.h"
+#include "support/gui/window_geometry.h"
 
 namespace tarvel {
 namespace {
@@ -37,7 +40,17 @@ int zero_width(const QWidget* widget) {
 TEST_F(PanelTest, OwnWindowGetsTitleAndSize) {
     make_panel();
     EXPECT_EQ(window->windowTitle(), "Tarvel Client");
-    EXPECT_EQ(window->size(), QSize(1000, 900));
+    // 1000 by 900 where the screen has room; the offscreen test screen is smaller, so the
+    // window is fitted to it and centred.
+    QtRootWindow root(window.get());
+    const auto expected = parse_geometry(get_safe_window_geometry(root, 1000, 900, 1.0, true));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(window->size(), QSize(expected->width, expected->height));
+    EXPECT_EQ(window->pos(), QPoint(expected->x, expected->y));
+    const ScreenSize screen = root.screen_size();
+    if (screen.width >= 1100 && screen.height >= 1100) {
+        EXPECT_EQ(window->size(), QSize(1000, 900));
+    }
 }
 
 TEST_F(PanelTest, InATabTheWindowIsLeftAlone) {
@@ -46,7 +59,7 @@ TEST_F(PanelTest, InATabTheWindowIsLeftAlone) {
     tabs.resize(700, 500);
     auto* frame = new QWidget;
     tabs.addTab(frame, "Connect");
-    auto* embedded = new TarvelClientGUI(frame);
+    auto* embedded = new TarvelClientGUI(frame, nullptr, {}, {}, test_settings());
     EXPECT_EQ(tabs.windowTitle(), "Shell");
     EXPECT_EQ(tabs.size(), QSize(700, 500));
     EXPECT_EQ(embedded->parentWidget(), frame);
@@ -204,8 +217,9 @@ TEST_F(PanelTest, SizesFollowTheirCharacterWidths) {
 
 TEST_F(PanelTest, IndicatorsShowTheirStates) {
     TarvelClientGUI& gui = make_panel();
-    // After building: simulator grey and waiting, server red and not connected.
-    EXPECT_EQ(gui.sim_status_label->text(), "Waiting for data...");
+    // After building and the first status tick, without any simulator: grey and asking for
+    // one; the server red and not connected.
+    EXPECT_EQ(gui.sim_status_label->text(), "Sim Not Ready — please spawn somewhere");
     EXPECT_EQ(gui.sim_status_dot->fill_color(), QColor("#888888"));
     EXPECT_EQ(gui.server_status_label_left->text(), "Not connected");
     EXPECT_EQ(gui.server_status_dot_left->fill_color(), QColor("#ff0000"));
@@ -243,6 +257,21 @@ TEST_F(PanelTest, IndicatorsShowTheirStates) {
         EXPECT_NE(label->text(), c.text);
         EXPECT_EQ(dot->fill_color(), QColor(c.fill));
     }
+}
+
+TEST_F(PanelTest, ALongIndicatorMessageWrapsInsteadOfWideningTheColumn) {
+    TarvelClientGUI& gui = make_panel();
+    window->resize(1000, 900);
+    window->show();
+    const std::string unreachable =
+        "Server unreachable: Operation timed out after 5000 milliseconds with 0 by";
+    gui.update_server_status_left(false, unreachable);
+    gui.update_sim_status(false, "Stale data (123456.7s old) " + std::string(60, 'x'));
+    QApplication::processEvents();
+    const int view = gui.left_canvas->viewport()->width();
+    EXPECT_LE(gui.left_column->width(), view);
+    EXPECT_LE(gui.server_url_entry->geometry().right(), view);
+    EXPECT_EQ(gui.server_status_label_left->text().toStdString(), unreachable);
 }
 
 TEST_F(PanelTest, StatusLogLinesCarryTheLocalTime) {

@@ -1,11 +1,20 @@
-#include "connect/uplink_rules.h"
-
+// The uplink client's rules for the squawk code and the route, as the panel applies them to
+// what users type before any client exists.
 #include <gtest/gtest.h>
 
-namespace tarvel::uplink_rules {
+#include "uplink/tarvel_client.h"
+
+namespace tarvel {
 namespace {
 
-TEST(UplinkRules, SquawkCodesArePaddedOrBecome0000) {
+std::string squawk_applied(const std::optional<std::string>& squawk) {
+    return TarvelClient::validate_and_pad_squawk_code(squawk);
+}
+std::string route_sent(const std::optional<std::string>& route) {
+    return TarvelClient::sanitize_flightplan_route(route);
+}
+
+TEST(PanelUplinkRules, SquawkCodesArePaddedOrBecome0000) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "0000"},
         {"", "0000"},
@@ -26,11 +35,11 @@ TEST(UplinkRules, SquawkCodesArePaddedOrBecome0000) {
         {"99999999999999999999", "0000"},
     };
     for (const auto& [squawk, expected] : cases) {
-        EXPECT_EQ(validate_and_pad_squawk_code(squawk), expected) << squawk.value_or("(absent)");
+        EXPECT_EQ(squawk_applied(squawk), expected) << squawk.value_or("(absent)");
     }
 }
 
-TEST(UplinkRules, RoutesKeepLettersDigitsSpacePointsAndSlashes) {
+TEST(PanelUplinkRules, RoutesKeepLettersDigitsSpacePointsAndSlashes) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "NO DATA"},
         {"", "NO DATA"},
@@ -41,23 +50,22 @@ TEST(UplinkRules, RoutesKeepLettersDigitsSpacePointsAndSlashes) {
         {"ÄÖÜ Москва 東京", "ÄÖÜ Москва 東京"},
     };
     for (const auto& [route, expected] : cases) {
-        EXPECT_EQ(sanitize_flightplan_route(route), expected) << route.value_or("(absent)");
+        EXPECT_EQ(route_sent(route), expected) << route.value_or("(absent)");
     }
 }
 
-TEST(UplinkRules, RoutesAreCutAt500Characters) {
-    EXPECT_EQ(sanitize_flightplan_route(std::string(600, 'A')), std::string(500, 'A'));
+TEST(PanelUplinkRules, RoutesAreCutAt500Characters) {
+    EXPECT_EQ(route_sent(std::string(600, 'A')), std::string(500, 'A'));
     // Characters, not bytes: 600 two-byte letters keep 500 whole letters.
     std::string umlauts;
     for (int i = 0; i < 600; ++i) {
         umlauts += "Ä";
     }
-    const std::string kept = sanitize_flightplan_route(umlauts);
+    const std::string kept = route_sent(umlauts);
     EXPECT_EQ(kept.size(), 1000u);
     // What is cut off is cut before cleaning, so removed punctuation does not make room.
-    EXPECT_EQ(sanitize_flightplan_route(std::string(499, 'A') + "!" + "BBBB"),
-              std::string(499, 'A'));
+    EXPECT_EQ(route_sent(std::string(499, 'A') + "!" + "BBBB"), std::string(499, 'A'));
 }
 
 }  // namespace
-}  // namespace tarvel::uplink_rules
+}  // namespace tarvel

@@ -1,0 +1,26 @@
+// tarvel_gui: the standalone client window. The Connect panel fills a window of its own and its
+// uplink client makes its own simulator data source; closing the window ends the program.
+#include <QApplication>
+#include <QWidget>
+
+#include "connect/tarvel_client_gui.h"
+#include "support/terminal_debug.h"
+
+int main(int argc, char** argv) {
+    // The display-scaling module has declared the process DPI-aware as it was loaded, before
+    // any window exists. The console filter comes from the configuration files.
+    tarvel::load_config_terminal_debug_spec();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(tarvel::TarvelClientGUI::APP_NAME));
+    QApplication::setApplicationVersion(QString::fromUtf8(tarvel::TarvelClientGUI::APP_VERSION));
+
+    QWidget root;
+    // The panel sets the window's title and size, since the window is its own.
+    new tarvel::TarvelClientGUI(&root);
+    root.show();
+    const int status = QApplication::exec();
+    // The window goes here: the panel cuts its requests short and ends its threads, without
+    // the disconnect steps; the service drops the position once it falls silent.
+    return status;
+}
