@@ -76,6 +76,8 @@ struct SourceState {
     std::shared_ptr<const GPSData> latest_gps;
     std::shared_ptr<UdpPortSubscription> udp_socket;
     std::shared_ptr<TcpSocket> fswidget_socket;
+    // Raised by stop() so that a start() still searching for the simulator gives up at once.
+    std::shared_ptr<std::atomic<bool>> detection_cancel = std::make_shared<std::atomic<bool>>(false);
 
     bool current(std::uint64_t id) const { return running.load() && run_id.load() == id; }
 
@@ -352,8 +354,18 @@ SimulatorDataSource::~SimulatorDataSource() {
 
 void SimulatorDataSource::detect_simulator() {
     SourceState& state = *state_;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    {
+        std::lock_guard lock(state.mutex);
+        cancel = state.detection_cancel;
+    }
     if (state.source_type == DataSourceType::FSWIDGET) {
-        auto found = discover_fswidget_ip(state.tuning.fswidget_scan);
+        FswidgetScanSettings scan = state.tuning.fswidget_scan;
+        scan.cancel = cancel;
+        auto found = discover_fswidget_ip(scan);
+        if (cancel->load()) {
+            return;  // stopped meanwhile; start() gives up without a word
+        }
         if (found) {
             {
                 std::lock_guard lock(state.mutex);
@@ -368,7 +380,11 @@ void SimulatorDataSource::detect_simulator() {
     }
     UdpListenSettings listen = state.tuning.udp_listen;
     listen.udp_port = udp_port();
+    listen.cancel = cancel;
     auto found = discover_udp_ip(listen);
+    if (cancel->load()) {
+        return;
+    }
     if (found) {
         {
             std::lock_guard lock(state.mutex);
@@ -390,6 +406,8 @@ void SimulatorDataSource::start() {
         }
         starting_ = true;
         id = ++state.run_id;
+        std::lock_guard state_lock(state.mutex);
+        state.detection_cancel = std::make_shared<std::atomic<bool>>(false);
     }
     // Detection may take seconds, so it runs without the lock: a stop() meanwhile is seen below.
     if (state.auto_detect) {
@@ -437,6 +455,7 @@ void SimulatorDataSource::stop() {
         ++state.run_id;  // also makes a start() that is still detecting give up
         {
             std::lock_guard state_lock(state.mutex);
+            state.detection_cancel->store(true);
             if (state.udp_socket) {
                 state.udp_socket->close();
             }

@@ -290,13 +290,16 @@ TEST(UdpDataSourceTest, StopDuringDetectionMakesStartGiveUp) {
     LineLog log;
     auto tuning = quick(log, system_clock());
     tuning.udp_listen.own_address = "192.0.2.10";  // network case; nothing is sent to it
-    tuning.udp_listen.scan_duration = 0.5;
+    tuning.udp_listen.scan_duration = 30.0;
     SimulatorDataSource source(DataSourceType::UDP, 0, "localhost", FSWIDGET_PORT, true,
                                system_clock(), tuning);
     auto starting = std::async(std::launch::async, [&] { source.start(); });
     std::this_thread::sleep_for(100ms);
+    auto stopped_at = std::chrono::steady_clock::now();
     source.stop();
     starting.get();
+    // The search itself gives up: within one receive time-out, not after the whole listen.
+    EXPECT_LT(seconds_since(stopped_at), 2.0);
     EXPECT_FALSE(source.running());
 }
 

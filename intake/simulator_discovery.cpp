@@ -46,8 +46,13 @@ bool probe(TcpSocket& socket, const std::string& host, int port, double timeout_
 // that answers, stopping the other probes as soon as that is certain.
 class ParallelScan {
   public:
-    ParallelScan(const std::vector<std::string>& hosts, int port, double timeout_s)
-        : hosts_(hosts), port_(port), timeout_s_(timeout_s), answers_(hosts.size(), unknown) {}
+    ParallelScan(const std::vector<std::string>& hosts, int port, double timeout_s,
+                 std::shared_ptr<const std::atomic<bool>> cancel)
+        : hosts_(hosts),
+          port_(port),
+          timeout_s_(timeout_s),
+          cancel_(std::move(cancel)),
+          answers_(hosts.size(), unknown) {}
 
     std::optional<std::string> run(int parallel) {
         const std::size_t workers =
@@ -78,7 +83,10 @@ class ParallelScan {
                     found = hosts_[static_cast<std::size_t>(first_open - answers_.begin())];
                     break;
                 }
-                changed_.wait(lock);
+                if (cancel_ && cancel_->load()) {
+                    break;
+                }
+                changed_.wait_for(lock, std::chrono::milliseconds(50));
             }
             // Every host before the answer is known not to answer: the rest can stop.
             cancelled_ = true;
@@ -122,6 +130,7 @@ class ParallelScan {
     const std::vector<std::string>& hosts_;
     const int port_;
     const double timeout_s_;
+    const std::shared_ptr<const std::atomic<bool>> cancel_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<int> answers_;
@@ -176,7 +185,7 @@ std::optional<std::string> discover_fswidget_ip(const FswidgetScanSettings& sett
                 hosts.push_back(std::move(host));
             }
         }
-        ParallelScan scan(hosts, settings.probe_port, settings.timeout_per_host);
+        ParallelScan scan(hosts, settings.probe_port, settings.timeout_per_host, settings.cancel);
         return scan.run(settings.max_parallel_probes);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -208,7 +217,8 @@ std::optional<std::string> discover_udp_ip(const UdpListenSettings& settings) {
         auto elapsed = [&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
-        while (elapsed() < settings.scan_duration) {
+        auto cancelled = [&] { return settings.cancel && settings.cancel->load(); };
+        while (elapsed() < settings.scan_duration && !cancelled()) {
             try {
                 auto datagram = listener.receive(settings.receive_timeout_s, 1024);
                 if (datagram && is_xgps(*datagram)) {

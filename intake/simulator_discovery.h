@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 // Finding the simulator on the local IPv4 network. FSWidget is found by probing the own
 // address and then the own /24 network for a TCP listener that answers like FSWidget; Aerofly
 // FS by listening on its UDP position port for the first "XGPS" datagram. Every function runs
@@ -35,6 +38,8 @@ struct FswidgetScanSettings {
     double timeout_per_host = 0.2;
     // Probes running at once; the answer does not depend on it, only the time taken does.
     int max_parallel_probes = 64;
+    // Set from another thread to give up early (the data source's stop); nothing is found then.
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 // The address where FSWidget answers: the own address when it answers there, else the lowest
@@ -54,6 +59,8 @@ struct UdpListenSettings {
     int udp_port = DEFAULT_AEROFLY_PORT;
     double scan_duration = 2.0;
     double receive_timeout_s = 0.5;
+    // Set from another thread to give up early (the data source's stop); nothing is found then.
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 // The sender of the first "XGPS" datagram heard on the port. With a loopback own address only

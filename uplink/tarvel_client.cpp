@@ -93,7 +93,8 @@ TarvelClient::~TarvelClient() {
     if (running_.load()) {
         stop();
     }
-    // The send thread ends once its request is over; the closed session makes that quick.
+    // The send thread ends once its request is over; aborting the session makes that quick.
+    http_session_->abort();
     http_session_->close();
     if (send_thread_.joinable()) {
         send_thread_.join();
@@ -481,6 +482,8 @@ void TarvelClient::stop() {
     if (reply.has_reply()) {
         console_line("Sent disconnect to server");
     }
+    // A report still in flight on the send thread ends now rather than at its time-out.
+    http_session_->abort();
     http_session_->close();
 }
 

@@ -253,7 +253,9 @@ int Service::start() {
     // the client's delayed ACK adds 40 ms to every answer.
     server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(1000);
-    server->set_keep_alive_timeout(5);
+    // Long enough that a client reporting once a second keeps its connection, short enough
+    // that stop() (which waits out idle kept-alive connections) stays quick.
+    server->set_keep_alive_timeout(2);
     server->set_payload_max_length(1u << 20);
     auto handler = [&s](const httplib::Request& request, httplib::Response& response) {
         s.answer(request, response);
