@@ -77,7 +77,8 @@ struct SourceState {
     std::shared_ptr<UdpPortSubscription> udp_socket;
     std::shared_ptr<TcpSocket> fswidget_socket;
     // Raised by stop() so that a start() still searching for the simulator gives up at once.
-    std::shared_ptr<std::atomic<bool>> detection_cancel = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> detection_cancel =
+        std::make_shared<std::atomic<bool>>(false);
 
     bool current(std::uint64_t id) const { return running.load() && run_id.load() == id; }
 

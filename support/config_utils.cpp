@@ -119,9 +119,13 @@ std::optional<nlohmann::json> _load_config_file(const std::string& filename) {
     return parsed;
 }
 
-std::optional<std::string> get_pondro_api_key() { return first_text_value("api_key"); }
+std::optional<std::string> get_pondro_api_key() {
+    return first_text_value("api_key");
+}
 
-std::string get_server_url() { return first_text_value("server").value_or(DEFAULT_SERVER_URL); }
+std::string get_server_url() {
+    return first_text_value("server").value_or(DEFAULT_SERVER_URL);
+}
 
 bool get_debug_api_requests() {
     std::optional<bool> decided;
@@ -145,8 +149,7 @@ bool get_debug_api_requests() {
 }
 
 std::string md5_hex(std::string_view data) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
-                                                                 &EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||

@@ -8,7 +8,7 @@ namespace tarvel {
 namespace {
 
 class ConfigUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { set_base_dir_for_testing(dir.path().string()); }
     void TearDown() override { set_base_dir_for_testing(std::nullopt); }
     void pondro(const std::string& json) { dir.write("pondro.json", json); }

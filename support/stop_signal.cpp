@@ -27,7 +27,8 @@ bool StopSignal::wait_for(double timeout_s) const {
     if (timeout_s <= 0) {
         return set_;
     }
-    return changed_.wait_for(lock, std::chrono::duration<double>(timeout_s), [this] { return set_; });
+    return changed_.wait_for(lock, std::chrono::duration<double>(timeout_s),
+                             [this] { return set_; });
 }
 
 }  // namespace tarvel

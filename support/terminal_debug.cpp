@@ -18,11 +18,11 @@ const std::set<std::string> _VALID = {CHANNEL_ATC, CHANNEL_LEDGER, CHANNEL_KESTR
 // one-entry cache consistent across the threads that print.
 struct FilterState {
     std::mutex mutex;
-    std::optional<std::string> cli_spec;                // _CLI_SPEC
-    bool config_read = false;                           // false: the not-read-yet mark
-    std::optional<std::string> config_terminal_spec;    // _CONFIG_TERMINAL_SPEC
-    std::optional<std::string> parse_raw;               // _PARSE_RAW
-    ChannelFilter parse_allowed;                        // _PARSE_ALLOWED
+    std::optional<std::string> cli_spec;              // _CLI_SPEC
+    bool config_read = false;                         // false: the not-read-yet mark
+    std::optional<std::string> config_terminal_spec;  // _CONFIG_TERMINAL_SPEC
+    std::optional<std::string> parse_raw;             // _PARSE_RAW
+    ChannelFilter parse_allowed;                      // _PARSE_ALLOWED
     bool parse_cached = false;
 };
 

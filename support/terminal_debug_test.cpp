@@ -13,7 +13,7 @@ namespace tarvel {
 namespace {
 
 class TerminalDebugTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         unsetenv(TERMINAL_DEBUG_ENV);
         set_base_dir_for_testing(dir.path().string());

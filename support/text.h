@@ -16,6 +16,8 @@ bool starts_with(std::string_view text, std::string_view prefix);
 // `value` with exactly `decimals` digits after the point, as printf's "%.Nf" writes it.
 std::string format_fixed(double value, int decimals);
 // "True" or "False", as the console lines write flags.
-inline const char* flag_text(bool value) { return value ? "True" : "False"; }
+inline const char* flag_text(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace tarvel

@@ -33,6 +33,6 @@ int ceil_nm(double distance_nm);
 // A closed ring around the centre: `points` points from due north clockwise, then the first
 // one again (73 by default); empty for no points.
 std::vector<GeoPoint> circle_positions(double lat, double lon, double radius_nm,
-                                     int points = RANGE_RING_CIRCLE_POINTS);
+                                       int points = RANGE_RING_CIRCLE_POINTS);
 
 }  // namespace tarvel::kestrow

@@ -39,22 +39,25 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     app.allow_windows_style_options(false);
 
     std::string api_key, server, callsign, fswidget_ip = "localhost", departure, arrival, model,
-                                              livery, cruise, route, squawk, terminal_debug;
+                                           livery, cruise, route, squawk, terminal_debug;
     int aerofly_port = DEFAULT_AEROFLY_PORT;
     bool use_https = false, use_fswidget = false, wendra_ledger = false, auto_detect = false,
          quiet_terminal = false;
 
-    auto* api_key_opt = app.add_option(
-        "--api-key", api_key, "Your API key for authentication (will try pondro.json if not provided)");
+    auto* api_key_opt =
+        app.add_option("--api-key", api_key,
+                       "Your API key for authentication (will try pondro.json if not provided)");
     auto* server_opt = app.add_option(
         "--server", server,
         "Server URL, with or without scheme (e.g. https://tarvel.net, http://tarvel.net or "
         "http://your-server:8000); default: the configuration file, else the Tarvel service");
     app.add_flag("--use-https", use_https, "Use HTTPS instead of HTTP (default: HTTP)");
-    app.add_option("--aerofly-port", aerofly_port,
-                   "Port to receive Aerofly data (default: " + std::to_string(DEFAULT_AEROFLY_PORT) + ")");
-    auto* callsign_opt = app.add_option(
-        "--callsign", callsign, "Your callsign (optional, sent via flight plan with highest precedence)");
+    app.add_option(
+        "--aerofly-port", aerofly_port,
+        "Port to receive Aerofly data (default: " + std::to_string(DEFAULT_AEROFLY_PORT) + ")");
+    auto* callsign_opt =
+        app.add_option("--callsign", callsign,
+                       "Your callsign (optional, sent via flight plan with highest precedence)");
     app.add_flag("--use-fswidget", use_fswidget,
                  "Use FSWidget TCP protocol instead of Aerofly UDP (default: UDP)");
     app.add_option("--fswidget-ip", fswidget_ip,
@@ -70,9 +73,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
                                      "Aircraft model (optional, e.g., Boeing 737-800)");
     auto* livery_opt = app.add_option("--airplane-livery", livery,
                                       "Aircraft livery/airline (optional, e.g., United Airlines)");
-    auto* cruise_opt = app.add_option(
-        "--cruise-altitude", cruise,
-        "Cruise altitude in feet or FL notation (optional, e.g., 30000, FL300, FL270). Default: 30000");
+    auto* cruise_opt = app.add_option("--cruise-altitude", cruise,
+                                      "Cruise altitude in feet or FL notation (optional, e.g., "
+                                      "30000, FL300, FL270). Default: 30000");
     app.add_flag("--auto-detect", auto_detect,
                  "Automatically detect simulator IP address on local network (works for both UDP "
                  "and FSWidget)");
@@ -118,7 +121,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         auto configured = get_pondro_api_key();
         if (!configured) {
             console_line("Error: No API key provided and config file not found or has no API key");
-            console_line("Please provide --api-key or create pondro.json/tarvel.json with an 'api_key' field");
+            console_line(
+                "Please provide --api-key or create pondro.json/tarvel.json with an 'api_key' "
+                "field");
             return 1;
         }
         api_key = *configured;
@@ -164,8 +169,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     if (given_non_empty(route_opt, route)) {
         flightplan_route = sanitize_flightplan_route(route);
         if (*flightplan_route == "NO DATA" && !trim(route).empty()) {
-            console_line("Warning: Flight plan route sanitization resulted in 'NO DATA', original was: '" +
-                         route.substr(0, 100) + "...'");
+            console_line(
+                "Warning: Flight plan route sanitization resulted in 'NO DATA', original was: '" +
+                route.substr(0, 100) + "...'");
         }
     }
 
@@ -193,7 +199,8 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         client->start();
     } catch (const std::exception& error) {
         console_line(std::string("Fatal error: ") + error.what());
-        std::cerr << "(" << typeid(error).name() << " raised while starting the client)" << std::endl;
+        std::cerr << "(" << typeid(error).name() << " raised while starting the client)"
+                  << std::endl;
         return 1;
     }
 

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* KEY = "cli-secret-key-42";
 
 class CommandLineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         standin::ServiceOptions options;
         options.api_keys = {KEY};
@@ -59,14 +59,21 @@ TEST_F(CommandLineTest, BadValuesEndBeforeAnyNetworkActivity) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--server", server}, 1, "Error: No API key provided and config file not found or has no API key"},
-        {{"--api-key", "", "--server", server}, 1, "Please provide --api-key or create pondro.json/tarvel.json"},
+        {{"--server", server},
+         1,
+         "Error: No API key provided and config file not found or has no API key"},
+        {{"--api-key", "", "--server", server},
+         1,
+         "Please provide --api-key or create pondro.json/tarvel.json"},
         {{"--api-key", "   "}, 1, "Error: Empty API key provided"},
         {{"--api-key", KEY, "--server", "  "}, 1, "Error: Empty server URL provided"},
-        {{"--api-key", KEY, "--server", server, "--cruise-altitude", "FL3x0"}, 1,
+        {{"--api-key", KEY, "--server", server, "--cruise-altitude", "FL3x0"},
+         1,
          "Error: Invalid FL notation 'FL3x0'. Use format FL### (e.g., FL300)"},
-        {{"--api-key", KEY, "--server", server, "--cruise-altitude", "35k"}, 1,
-         "Error: Invalid cruise altitude '35k'. Must be a number or FL notation (e.g., 30000 or FL300)"},
+        {{"--api-key", KEY, "--server", server, "--cruise-altitude", "35k"},
+         1,
+         "Error: Invalid cruise altitude '35k'. Must be a number or FL notation (e.g., 30000 or "
+         "FL300)"},
         {{"--api-key", KEY, "--aerofly-port", "x"}, 2, "--aerofly-port"},
         {{"--api-key", KEY, "--no-such-option"}, 2, "--no-such-option"},
         {{"--api-key"}, 2, "--api-key"},
@@ -81,19 +88,23 @@ TEST_F(CommandLineTest, BadValuesEndBeforeAnyNetworkActivity) {
 }
 
 TEST_F(CommandLineTest, ConfiguredKeyAndServerAreUsed) {
-    folder.write("tarvel.json", R"({"api_key": ")" + std::string(KEY) +
-                                    R"(", "server": ")" + service->base_url() + R"("})");
-    testing::ChildProcess child(program, {"--aerofly-port", free_udp_port(), "--squawk-code", "12345",
-                                          "--flightplan-route", "--,;"},
-                                folder.path());
+    folder.write("tarvel.json", R"({"api_key": ")" + std::string(KEY) + R"(", "server": ")" +
+                                    service->base_url() + R"("})");
+    testing::ChildProcess child(
+        program,
+        {"--aerofly-port", free_udp_port(), "--squawk-code", "12345", "--flightplan-route", "--,;"},
+        folder.path());
     ASSERT_TRUE(child.wait_for_output("Send thread started")) << child.output();
     child.signal(SIGINT);
     EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0);
     std::string out = child.output();
     EXPECT_NE(out.find("Using API key from config file"), std::string::npos);
-    EXPECT_NE(out.find("Using server URL from config file: " + service->base_url()), std::string::npos);
-    EXPECT_NE(out.find("Warning: Invalid squawk code '12345', defaulting to '0000'"), std::string::npos);
-    EXPECT_NE(out.find("Warning: Flight plan route sanitization resulted in 'NO DATA', original was: '--,;...'"),
+    EXPECT_NE(out.find("Using server URL from config file: " + service->base_url()),
+              std::string::npos);
+    EXPECT_NE(out.find("Warning: Invalid squawk code '12345', defaulting to '0000'"),
+              std::string::npos);
+    EXPECT_NE(out.find("Warning: Flight plan route sanitization resulted in 'NO DATA', original "
+                       "was: '--,;...'"),
               std::string::npos);
     EXPECT_EQ(out.find(KEY), std::string::npos);
     auto plans = service->requests_to("/api/flightplan");
@@ -102,11 +113,12 @@ TEST_F(CommandLineTest, ConfiguredKeyAndServerAreUsed) {
 }
 
 TEST_F(CommandLineTest, InterruptWithdrawsThePositionAndExitsCleanly) {
-    testing::ChildProcess child(program,
-                                {"--api-key", KEY, "--server", service->base_url(), "--aerofly-port",
-                                 free_udp_port(), "--quiet-terminal", "--wendra-ledger",
-                                 "--departure-airport", "EDDH", "--arrival-airport", "EKCH"},
-                                folder.path());
+    testing::ChildProcess child(
+        program,
+        {"--api-key", KEY, "--server", service->base_url(), "--aerofly-port", free_udp_port(),
+         "--quiet-terminal", "--wendra-ledger", "--departure-airport", "EDDH", "--arrival-airport",
+         "EKCH"},
+        folder.path());
     ASSERT_TRUE(service->wait_for_requests(3, 10.0));
     child.signal(SIGTERM);
     EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0) << child.output();

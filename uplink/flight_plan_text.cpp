@@ -19,7 +19,10 @@ char32_t decode_utf8(const std::string& text, size_t pos, size_t& length) {
     if (lead < 0x80) {
         return lead;
     }
-    size_t continuation = (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 0;
+    size_t continuation = (lead >> 5) == 0x6    ? 1
+                          : (lead >> 4) == 0xE  ? 2
+                          : (lead >> 3) == 0x1E ? 3
+                                                : 0;
     if (continuation == 0 || pos + continuation >= text.size()) {
         return 0xFFFD;
     }
@@ -37,7 +40,7 @@ char32_t decode_utf8(const std::string& text, size_t pos, size_t& length) {
 // Letters, digits and white space of every script are judged by the C library's Unicode
 // tables, through a UTF-8 locale when the system has one.
 const std::locale* unicode_locale() {
-    static const std::locale* locale = [] () -> const std::locale* {
+    static const std::locale* locale = []() -> const std::locale* {
         for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", ".UTF-8"}) {
             try {
                 return new std::locale(name);
@@ -138,7 +141,8 @@ CruiseAltitudeParse parse_cruise_altitude(const std::string& text) {
         return result;
     }
     auto feet = parse_whole_number(value);
-    if (feet && *feet >= std::numeric_limits<int>::min() && *feet <= std::numeric_limits<int>::max()) {
+    if (feet && *feet >= std::numeric_limits<int>::min() &&
+        *feet <= std::numeric_limits<int>::max()) {
         result.feet = static_cast<int>(*feet);
     }
     return result;

@@ -16,7 +16,9 @@ TEST(SanitizeFlightplanRoute, KeepsLettersDigitsBlanksPointsAndSlashes) {
         {"  N0450F350 ABC.D/E  ", "N0450F350 ABC.D/E"},
         {"EDDF\nLOWG", "EDDF\nLOWG"},
         {"Zürich ÖSTERREICH Ελλάδα 東京", "Zürich ÖSTERREICH Ελλάδα 東京"},
-        {"bad\xff" "byte", "badbyte"},
+        {"bad\xff"
+         "byte",
+         "badbyte"},
     };
     for (const auto& [route, expected] : cases) {
         EXPECT_EQ(sanitize_flightplan_route(route), expected) << route.value_or("<none>");
@@ -32,9 +34,10 @@ TEST(SanitizeFlightplanRoute, KeepsLettersDigitsBlanksPointsAndSlashes) {
 
 TEST(ValidateAndPadSquawkCode, PadsWholeNumbersInRange) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {std::nullopt, "0000"}, {"", "0000"},      {"  ", "0000"},    {"12", "0012"},
-        {"+7", "0007"},         {" 7700 ", "7700"}, {"8888", "8888"}, {"10000", "0000"},
-        {"-1", "0000"},         {"12a", "0000"},    {"1.5", "0000"},  {"99999999999999999999", "0000"},
+        {std::nullopt, "0000"}, {"", "0000"},      {"  ", "0000"},
+        {"12", "0012"},         {"+7", "0007"},    {" 7700 ", "7700"},
+        {"8888", "8888"},       {"10000", "0000"}, {"-1", "0000"},
+        {"12a", "0000"},        {"1.5", "0000"},   {"99999999999999999999", "0000"},
     };
     for (const auto& [squawk, expected] : cases) {
         EXPECT_EQ(validate_and_pad_squawk_code(squawk), expected) << squawk.value_or("<none>");

@@ -442,8 +442,7 @@ HttpReply HttpSession::put(const std::string& url, const nlohmann::json& body) {
 }
 
 HttpReply HttpSession::put(const std::string& url, const nlohmann::ordered_json& body) {
-    std::string text =
-        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return request("PUT", url, &text);
 }
 

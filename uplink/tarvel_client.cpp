@@ -15,7 +15,9 @@ namespace tarvel {
 
 namespace {
 
-void atc_line(const std::string& line) { terminal_debug_print(CHANNEL_ATC, line); }
+void atc_line(const std::string& line) {
+    terminal_debug_print(CHANNEL_ATC, line);
+}
 void atc_always(const std::string& line) {
     terminal_debug_print(CHANNEL_ATC, line, /*always=*/true);
 }
@@ -24,7 +26,9 @@ std::string or_none(const std::optional<std::string>& value) {
     return value ? *value : std::string("(none)");
 }
 
-bool non_empty(const std::optional<std::string>& value) { return value && !value->empty(); }
+bool non_empty(const std::optional<std::string>& value) {
+    return value && !value->empty();
+}
 
 // Whether `text` is three or four characters out of A-Z and 0-9.
 bool looks_like_airport_code(const std::string& text) {
@@ -59,14 +63,17 @@ TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock)
     console_line("Departure Airport: " + or_none(options_.departure_airport));
     console_line("Arrival Airport: " + or_none(options_.arrival_airport));
 
-    server_url_ = normalize_server_url(options_.server_url, options_.use_https ? "https://" : "http://");
+    server_url_ =
+        normalize_server_url(options_.server_url, options_.use_https ? "https://" : "http://");
     api_url_ = server_url_ + DEFAULT_SERVER_PATH;
 
     departure_airport_code_ = options_.departure_airport.value_or("");
     arrival_airport_code_ = options_.arrival_airport.value_or("");
-    cruise_altitude_ = options_.cruise_altitude.value_or(static_cast<int>(DEFAULT_CRUISE_ALTITUDE_FT));
-    squawk_code_ = non_empty(options_.squawk_code) ? tarvel::validate_and_pad_squawk_code(options_.squawk_code)
-                                                   : "0000";
+    cruise_altitude_ =
+        options_.cruise_altitude.value_or(static_cast<int>(DEFAULT_CRUISE_ALTITUDE_FT));
+    squawk_code_ = non_empty(options_.squawk_code)
+                       ? tarvel::validate_and_pad_squawk_code(options_.squawk_code)
+                       : "0000";
 
     if (options_.atc_mode_enabled) {
         // A tower reports its typed position; a data source, even a shared one, is not used.
@@ -84,8 +91,8 @@ TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock)
     options_.data_source.reset();
 
     http_session_ = std::make_unique<HttpSession>(options_.api_key, HTTP_TIMEOUT);
-    ledger_ = std::make_unique<WendraLedger>(options_.wendra_ledger_export,
-                                             options_.airplane_model, clock_);
+    ledger_ = std::make_unique<WendraLedger>(options_.wendra_ledger_export, options_.airplane_model,
+                                             clock_);
     ledger_->_print_export_enabled_line();
 }
 
@@ -144,7 +151,8 @@ std::optional<nlohmann::json> TarvelClient::get_airport_info(const std::string& 
         if (parsed && parsed->is_object()) {
             return parsed;
         }
-        console_line("Error fetching airport info for " + icao_code + ": reply is not a JSON object");
+        console_line("Error fetching airport info for " + icao_code +
+                     ": reply is not a JSON object");
         return std::nullopt;
     }
     if (reply.status == 404) {
@@ -230,7 +238,8 @@ bool TarvelClient::register_flight_plan() {
     } else if (reply.status == 422) {
         atc_always("[DEBUG ATC] Error (422 Unprocessable Entity): " + json_text(detail));
     } else {
-        atc_always("[DEBUG ATC] Error (" + std::to_string(reply.status) + "): " + json_text(detail));
+        atc_always("[DEBUG ATC] Error (" + std::to_string(reply.status) +
+                   "): " + json_text(detail));
     }
     return false;
 }
@@ -270,7 +279,8 @@ void TarvelClient::start() {
     if (register_flight_plan()) {
         atc_line("[DEBUG ATC] Flight plan registered successfully");
     } else {
-        atc_always("[DEBUG ATC] \u26a0 Warning: Flight plan registration failed, continuing anyway...");
+        atc_always(
+            "[DEBUG ATC] \u26a0 Warning: Flight plan registration failed, continuing anyway...");
     }
 
     GPSData origin;
@@ -278,7 +288,8 @@ void TarvelClient::start() {
     if (initial.ok()) {
         atc_line("[DEBUG ATC] Initial position registered (0,0)");
     } else {
-        atc_always("[DEBUG ATC] \u26a0 Warning: Could not register initial position: " + initial.error);
+        atc_always("[DEBUG ATC] \u26a0 Warning: Could not register initial position: " +
+                   initial.error);
         atc_always("[DEBUG ATC]   Continuing anyway - will retry on first position update...");
     }
     last_send_time_ = 0.0;
@@ -344,9 +355,8 @@ void TarvelClient::send_one_pass(long pass, double now) {
         fixed->source_type = DataSourceType::UDP;
         if (pass <= 3 || pass % 10 == 1) {
             atc_line("[DEBUG ATC] Using fixed position: lat=" + format_fixed(fixed->latitude, 6) +
-                     ", lon=" + format_fixed(fixed->longitude, 6) +
-                     ", alt=" + format_fixed(fixed->altitude, 1) +
-                     "ft, hdg=" + format_fixed(fixed->track, 1) +
+                     ", lon=" + format_fixed(fixed->longitude, 6) + ", alt=" +
+                     format_fixed(fixed->altitude, 1) + "ft, hdg=" + format_fixed(fixed->track, 1) +
                      "\u00b0, spd=" + format_fixed(fixed->ground_speed, 1) + "kts");
         }
         gps = fixed;
@@ -365,8 +375,8 @@ void TarvelClient::send_one_pass(long pass, double now) {
     const double since_last = now - last_send_time_;
     const bool due = gps && since_last >= UPDATE_INTERVAL;
     if (pass <= 5) {
-        atc_line("[DEBUG ATC] Loop #" + std::to_string(pass) + ": latest_gps=" + flag_text(gps != nullptr) +
-                 ", time_since_last=" + format_fixed(since_last, 2) +
+        atc_line("[DEBUG ATC] Loop #" + std::to_string(pass) + ": latest_gps=" +
+                 flag_text(gps != nullptr) + ", time_since_last=" + format_fixed(since_last, 2) +
                  "s, UPDATE_INTERVAL=" + format_fixed(UPDATE_INTERVAL, 1) +
                  ", should_send=" + flag_text(due));
     }
@@ -374,18 +384,20 @@ void TarvelClient::send_one_pass(long pass, double now) {
     if (due) {
         stale_disconnect_sent_ = false;
         nlohmann::ordered_json report = position_report(*gps, now);
-        atc_line("[DEBUG ATC] Sending position update #" + std::to_string(pass) +
-                 ": lat=" + format_fixed(gps->latitude, 6) + ", lon=" + format_fixed(gps->longitude, 6) +
-                 ", alt=" + format_fixed(gps->altitude, 1) + "ft, track=" + format_fixed(gps->track, 1) +
-                 "\u00b0, speed=" + format_fixed(gps->ground_speed, 1) +
-                 "kts, squawk=" + report["squawk_code"].get<std::string>());
+        atc_line(
+            "[DEBUG ATC] Sending position update #" + std::to_string(pass) +
+            ": lat=" + format_fixed(gps->latitude, 6) + ", lon=" + format_fixed(gps->longitude, 6) +
+            ", alt=" + format_fixed(gps->altitude, 1) + "ft, track=" + format_fixed(gps->track, 1) +
+            "\u00b0, speed=" + format_fixed(gps->ground_speed, 1) +
+            "kts, squawk=" + report["squawk_code"].get<std::string>());
 
         step_flight_phase(*gps);
 
         atc_line("[DEBUG ATC] PUT " + api_url_);
         HttpReply reply = http_session_->put(api_url_, report);
         if (reply.ok()) {
-            atc_line("[DEBUG ATC] Position update sent successfully: status=" + std::to_string(reply.status));
+            atc_line("[DEBUG ATC] Position update sent successfully: status=" +
+                     std::to_string(reply.status));
             if (!reply.body.empty()) {
                 auto parsed = parse_json(reply.body);
                 if (parsed) {

@@ -63,7 +63,7 @@ struct TarvelClientOptions {
 // atomics or under `state_mutex_`. `http_session` is safe for concurrent requests and is lent
 // to the Connect panel for its own requests.
 class TarvelClient {
-public:
+  public:
     explicit TarvelClient(TarvelClientOptions options, Clock& clock = system_clock());
     ~TarvelClient();
     TarvelClient(const TarvelClient&) = delete;
@@ -87,7 +87,9 @@ public:
 
     // The logbook hooks; the send loop fires them through the logbook's triggers.
     void _wendra_ledger_on_departing() { ledger_->_wendra_ledger_on_departing(); }
-    void _wendra_ledger_on_landed() { ledger_->_wendra_ledger_on_landed(aircraft_status_obj_.get()); }
+    void _wendra_ledger_on_landed() {
+        ledger_->_wendra_ledger_on_landed(aircraft_status_obj_.get());
+    }
     const WendraLedger& ledger() const { return *ledger_; }
 
     // Stores the validated code; the next report carries it.
@@ -109,7 +111,7 @@ public:
     HttpSession& http_session() { return *http_session_; }
     const TarvelClientOptions& options() const { return options_; }
 
-private:
+  private:
     void send_loop();
     void send_one_pass(long pass, double now);
     void step_flight_phase(const GPSData& gps);

@@ -42,7 +42,7 @@ std::string xgps(double lon, double lat, double alt_m, double track, double spee
 // pass as fast as it runs; the source judges freshness in real seconds unless a test hands it
 // the manual clock too.
 class UplinkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         standin::ServiceOptions service_options;
         service_options.api_keys = {KEY};
@@ -225,8 +225,9 @@ TEST_F(UplinkTest, FailedAirportLookupsAreNotRetried) {
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(service->requests_to("/api/airport").size(), 2u);
     EXPECT_NE(out.find("Airport ZZZZ not found in server database"), std::string::npos);
-    EXPECT_NE(out.find("Warning: Airport ZZZZ not found in server database, using default altitude 0"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("Warning: Airport ZZZZ not found in server database, using default altitude 0"),
+        std::string::npos);
     EXPECT_NE(out.find("Airport EKCH elevation: "), std::string::npos);
 }
 
@@ -261,9 +262,7 @@ struct FlightPlanCase {
 
 TEST_F(UplinkTest, FlightPlanKeysInBothModes) {
     const FlightPlanCase cases[] = {
-        {"nothing given",
-         [](TarvelClientOptions o) { return o; },
-         {{"airplane_livery", "N/A"}}},
+        {"nothing given", [](TarvelClientOptions o) { return o; }, {{"airplane_livery", "N/A"}}},
         {"everything given",
          [](TarvelClientOptions o) {
              o.departure_airport = "eddf";
@@ -338,7 +337,8 @@ TEST_F(UplinkTest, AtcModeReportsTheFixedPositionWithoutADataSource) {
 }
 
 TEST_F(UplinkTest, ServiceFailuresArePrintedAndTheClientGoesOn) {
-    service->set_fault("/api/flightplan", standin::Fault::text_body("<html>bad gateway</html>", 502));
+    service->set_fault("/api/flightplan",
+                       standin::Fault::text_body("<html>bad gateway</html>", 502));
     service->set_fault("/api/position", standin::Fault::answer(500));
     auto o = options();
     o.departure_airport = "EDDH";
@@ -376,7 +376,8 @@ TEST_F(UplinkTest, NoReplyAtAllIsReportedWithoutAResponseLine) {
     ASSERT_TRUE(eventually([&] { return client->http_errors() >= 2; }));
     client->stop();
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("\u26a0 Warning: Could not reach server health endpoint: "), std::string::npos);
+    EXPECT_NE(out.find("\u26a0 Warning: Could not reach server health endpoint: "),
+              std::string::npos);
     EXPECT_NE(out.find("[DEBUG ATC]   No response object available"), std::string::npos);
     EXPECT_NE(out.find("[DEBUG ATC] \u2717 HTTP error sending position: "), std::string::npos);
     EXPECT_EQ(out.find("[DEBUG ATC]   Response: "), std::string::npos);
@@ -408,10 +409,10 @@ TEST_F(UplinkTest, AWholeFlightLeavesExactlyOneLogbookFile) {
         double speed_kt;
         const char* phase;
     };
-    const Step steps[] = {{53, 0, "ground"},          {53, 15, "taxiing"},
-                          {53, 140, "departing"},     {3000, 200, "airborne"},
-                          {10000, 300, "cruising"},   {8000, 280, "descending"},
-                          {300, 140, "landed"},       {20, 0, "ground"}};
+    const Step steps[] = {{53, 0, "ground"},        {53, 15, "taxiing"},
+                          {53, 140, "departing"},   {3000, 200, "airborne"},
+                          {10000, 300, "cruising"}, {8000, 280, "descending"},
+                          {300, 140, "landed"},     {20, 0, "ground"}};
     for (const Step& step : steps) {
         int sent = client->messages_sent();
         fly(10.0, 54.5, step.alt_ft / 3.28084, 90.5, step.speed_kt / 1.944);

@@ -11,7 +11,9 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-extern "C" void on_signal(int) { interrupted.store(true); }
+extern "C" void on_signal(int) {
+    interrupted.store(true);
+}
 
 // Polls the flag the signal handler sets; a tenth of a second is quick enough for Ctrl-C.
 bool wait_for_interrupt(double seconds) {

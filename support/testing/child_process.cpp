@@ -130,7 +130,9 @@ int ChildProcess::wait(std::chrono::milliseconds timeout) {
     }
 }
 
-bool ChildProcess::running() { return exit_code_ < 0 && wait(std::chrono::milliseconds(0)) < 0; }
+bool ChildProcess::running() {
+    return exit_code_ < 0 && wait(std::chrono::milliseconds(0)) < 0;
+}
 
 int free_tcp_port() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);

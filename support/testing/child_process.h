@@ -14,7 +14,7 @@ namespace tarvel::testing {
 // A program under test started as a child process, with its standard output and error
 // collected in the background. The destructor ends it (SIGTERM, then SIGKILL).
 class ChildProcess {
-public:
+  public:
     ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                  const std::filesystem::path& working_dir = {});
     ~ChildProcess();
@@ -32,7 +32,7 @@ public:
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool running();
 
-private:
+  private:
     void reap_output();
 
     pid_t pid_ = -1;

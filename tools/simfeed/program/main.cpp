@@ -348,15 +348,16 @@ int main(int argc, char** argv) {
             const TrafficScenario traffic(route, traffic_count, tower_count, seed);
 
             char summary[400];
-            std::snprintf(summary, sizeof summary,
-                          "Flight %s (%s, %.0f ft) to %s (%s, %.0f ft): %.0f NM, cruise %.0f ft "
-                          "at %.0f kt; %.0f min of flight time in %.0f s (%.0f times real time on average)",
-                          route.departure().icao.c_str(), route.departure().name.c_str(),
-                          route.departure().elevation_ft, route.arrival().icao.c_str(),
-                          route.arrival().name.c_str(), route.arrival().elevation_ft,
-                          route.length_nm(), flight.cruise_altitude_ft, flight.cruise_speed_kts,
-                          profile.duration_s() / 60.0, schedule.wall_duration_s(),
-                          profile.duration_s() / std::max(schedule.wall_duration_s(), 1e-9));
+            std::snprintf(
+                summary, sizeof summary,
+                "Flight %s (%s, %.0f ft) to %s (%s, %.0f ft): %.0f NM, cruise %.0f ft "
+                "at %.0f kt; %.0f min of flight time in %.0f s (%.0f times real time on average)",
+                route.departure().icao.c_str(), route.departure().name.c_str(),
+                route.departure().elevation_ft, route.arrival().icao.c_str(),
+                route.arrival().name.c_str(), route.arrival().elevation_ft, route.length_nm(),
+                flight.cruise_altitude_ft, flight.cruise_speed_kts, profile.duration_s() / 60.0,
+                schedule.wall_duration_s(),
+                profile.duration_s() / std::max(schedule.wall_duration_s(), 1e-9));
             console_line(summary);
             if (feed.send_position_datagrams) {
                 console_line("Sending XGPS, XATT and XAIRCRAFT to " + feed.host + ":" +
