@@ -44,6 +44,18 @@ bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+bool looks_like_airport_code(std::string_view text) {
+    if (text.size() < 3 || text.size() > 4) {
+        return false;
+    }
+    for (char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string format_fixed(double value, int decimals) {
     char buffer[64];
     int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);

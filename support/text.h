@@ -13,6 +13,8 @@ std::string trim(std::string_view text);
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
 bool starts_with(std::string_view text, std::string_view prefix);
+// Whether `text` has the form of an airport code: three or four of A-Z and 0-9.
+bool looks_like_airport_code(std::string_view text);
 // `value` with exactly `decimals` digits after the point, as printf's "%.Nf" writes it.
 std::string format_fixed(double value, int decimals);
 // "True" or "False", as the console lines write flags.

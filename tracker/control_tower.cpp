@@ -17,19 +17,6 @@ bool has_value(const std::string& value) {
     return !value.empty() && !is_placeholder(value);
 }
 
-// "^[A-Z0-9]{3,4}$" on upper-cased text.
-bool looks_like_airport_code(const std::string& value) {
-    if (value.size() < 3 || value.size() > 4) {
-        return false;
-    }
-    for (char c : value) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void debug(const std::string& message) {
     terminal_debug_print(CHANNEL_KESTROW, "[DEBUG KESTROW] " + message);
 }

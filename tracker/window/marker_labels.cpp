@@ -13,19 +13,6 @@ bool is_placeholder(const std::string& value) {
     return value.empty() || value == "N/A" || value == "N/C" || value == "NO DATA";
 }
 
-// "^[A-Z0-9]{3,4}$"
-bool is_airport_code(const std::string& value) {
-    if (value.size() < 3 || value.size() > 4) {
-        return false;
-    }
-    for (char c : value) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string format_whole(const char* format, double value) {
     char text[400];
     std::snprintf(text, sizeof text, format, value);
@@ -49,10 +36,10 @@ std::string tower_label(const AirTrafficData& record) {
     std::string code;
     std::string function;
     if (!is_placeholder(model)) {
-        (is_airport_code(model) ? code : function) = model;
+        (looks_like_airport_code(model) ? code : function) = model;
     }
     if (!is_placeholder(livery)) {
-        if (is_airport_code(livery)) {
+        if (looks_like_airport_code(livery)) {
             if (code.empty()) {
                 code = livery;
             }
