@@ -199,6 +199,13 @@ bool TarvelClient::register_flight_plan() {
 
     atc_line("[DEBUG ATC] Sending flight plan: " + plan.dump());
     HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", plan);
+    if (reply.ok() && !trim(reply.body).empty() && !parse_json(reply.body)) {
+        // An accepted status with a body that is not JSON leaves the registration unknown:
+        // it counts as a failure without a usable reply, not as success.
+        atc_always("[DEBUG ATC] ERROR registering flight plan: the reply is not JSON");
+        atc_always("[DEBUG ATC]   No response object available");
+        return false;
+    }
     if (reply.ok()) {
         auto parsed = parse_json(reply.body);
         std::string message = "OK";
