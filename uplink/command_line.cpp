@@ -174,7 +174,7 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         if (*flightplan_route == "NO DATA" && !trim(route).empty()) {
             console_line(
                 "Warning: Flight plan route sanitization resulted in 'NO DATA', original was: '" +
-                route.substr(0, 100) + "...'");
+                first_characters(route, 100) + "...'");
         }
     }
 

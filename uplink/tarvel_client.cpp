@@ -159,7 +159,7 @@ std::optional<nlohmann::json> TarvelClient::get_airport_info(const std::string& 
         console_line("Airport " + icao_code + " not found in server database");
     } else if (reply.has_reply()) {
         console_line("Error fetching airport info for " + icao_code + ": " +
-                     std::to_string(reply.status) + " - " + reply.body.substr(0, 100));
+                     std::to_string(reply.status) + " - " + first_characters(reply.body, 100));
     } else {
         console_line("Error fetching airport info for " + icao_code + ": " + reply.error);
     }
@@ -225,7 +225,7 @@ bool TarvelClient::register_flight_plan() {
     atc_always("[DEBUG ATC]   Response status: " + std::to_string(reply.status));
     auto parsed = parse_json(reply.body);
     if (!parsed) {
-        atc_always("[DEBUG ATC]   Response text: " + reply.body.substr(0, 200));
+        atc_always("[DEBUG ATC]   Response text: " + first_characters(reply.body, 200));
         return false;
     }
     atc_always("[DEBUG ATC]   Response JSON: " + parsed->dump());
@@ -234,7 +234,7 @@ bool TarvelClient::register_flight_plan() {
                                 : nlohmann::json("Unknown error");
     if (reply.status == 400) {
         if (!detail.is_string()) {
-            atc_always("[DEBUG ATC]   Response text: " + reply.body.substr(0, 200));
+            atc_always("[DEBUG ATC]   Response text: " + first_characters(reply.body, 200));
             return false;
         }
         std::string text = detail.get<std::string>();
@@ -410,7 +410,8 @@ void TarvelClient::send_one_pass(long pass, double now) {
                 if (parsed) {
                     atc_line("[DEBUG ATC] Server response: " + parsed->dump());
                 } else {
-                    atc_line("[DEBUG ATC] Server response (text): " + reply.body.substr(0, 200));
+                    atc_line("[DEBUG ATC] Server response (text): " +
+                             first_characters(reply.body, 200));
                 }
             }
             messages_sent_.fetch_add(1);
@@ -423,7 +424,7 @@ void TarvelClient::send_one_pass(long pass, double now) {
                 atc_always("[DEBUG ATC] \u2717 HTTP error sending position: " + reply.error);
                 if (reply.has_reply()) {
                     atc_always("[DEBUG ATC]   Response: " + std::to_string(reply.status) + " - " +
-                               reply.body.substr(0, 100));
+                               first_characters(reply.body, 100));
                 }
             }
         }
