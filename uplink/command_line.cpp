@@ -37,6 +37,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     CLI::App app{"Tarvel Client - Forward Aerofly data to multiplayer server (API v2.0)",
                  "tarvel_client_web"};
     app.allow_windows_style_options(false);
+    // An option given twice (a wrapper script adding its own --server, say) takes the last value
+    // rather than making the command line unreadable.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     std::string api_key, server, callsign, fswidget_ip = "localhost", departure, arrival, model,
                                            livery, cruise, route, squawk, terminal_debug;
@@ -171,7 +174,7 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         if (*flightplan_route == "NO DATA" && !trim(route).empty()) {
             console_line(
                 "Warning: Flight plan route sanitization resulted in 'NO DATA', original was: '" +
-                route.substr(0, 100) + "...'");
+                first_characters(route, 100) + "...'");
         }
     }
 

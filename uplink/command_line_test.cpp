@@ -112,6 +112,24 @@ TEST_F(CommandLineTest, ConfiguredKeyAndServerAreUsed) {
     EXPECT_EQ((*plans[0].json)["flightplan_route"], "NO DATA");
 }
 
+// An option given twice takes its last value instead of making the command line unreadable.
+TEST_F(CommandLineTest, ARepeatedOptionTakesItsLastValue) {
+    testing::ChildProcess child(program,
+                                {"--api-key", "someone-else", "--api-key", KEY, "--server",
+                                 "127.0.0.1:1", "--server", service->base_url(), "--callsign",
+                                 "AAA1", "--callsign", "BBB2", "--aerofly-port", free_udp_port()},
+                                folder.path());
+    ASSERT_TRUE(child.wait_for_output("Send thread started")) << child.output();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0) << child.output();
+    auto plans = service->requests_to("/api/flightplan");
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_EQ((*plans[0].json)["callsign"], "BBB2");
+    auto reports = service->requests_to("/api/position");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].status, 200) << "the last --api-key is the one sent";
+}
+
 TEST_F(CommandLineTest, InterruptWithdrawsThePositionAndExitsCleanly) {
     testing::ChildProcess child(
         program,

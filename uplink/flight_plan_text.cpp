@@ -100,6 +100,10 @@ std::string sanitize_flightplan_route(const std::optional<std::string>& route) {
     return cleaned.empty() ? "NO DATA" : cleaned;
 }
 
+std::string first_characters(const std::string& text, size_t max_chars) {
+    return text.substr(0, utf8_prefix_of_chars(text, max_chars));
+}
+
 std::optional<long long> parse_whole_number(const std::string& text) {
     size_t pos = 0;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {

@@ -159,7 +159,7 @@ std::optional<nlohmann::json> TarvelClient::get_airport_info(const std::string& 
         console_line("Airport " + icao_code + " not found in server database");
     } else if (reply.has_reply()) {
         console_line("Error fetching airport info for " + icao_code + ": " +
-                     std::to_string(reply.status) + " - " + reply.body.substr(0, 100));
+                     std::to_string(reply.status) + " - " + first_characters(reply.body, 100));
     } else {
         console_line("Error fetching airport info for " + icao_code + ": " + reply.error);
     }
@@ -199,6 +199,13 @@ bool TarvelClient::register_flight_plan() {
 
     atc_line("[DEBUG ATC] Sending flight plan: " + plan.dump());
     HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", plan);
+    if (reply.ok() && !trim(reply.body).empty() && !parse_json(reply.body)) {
+        // An accepted status with a body that is not JSON leaves the registration unknown:
+        // it counts as a failure without a usable reply, not as success.
+        atc_always("[DEBUG ATC] ERROR registering flight plan: the reply is not JSON");
+        atc_always("[DEBUG ATC]   No response object available");
+        return false;
+    }
     if (reply.ok()) {
         auto parsed = parse_json(reply.body);
         std::string message = "OK";
@@ -218,7 +225,7 @@ bool TarvelClient::register_flight_plan() {
     atc_always("[DEBUG ATC]   Response status: " + std::to_string(reply.status));
     auto parsed = parse_json(reply.body);
     if (!parsed) {
-        atc_always("[DEBUG ATC]   Response text: " + reply.body.substr(0, 200));
+        atc_always("[DEBUG ATC]   Response text: " + first_characters(reply.body, 200));
         return false;
     }
     atc_always("[DEBUG ATC]   Response JSON: " + parsed->dump());
@@ -227,7 +234,7 @@ bool TarvelClient::register_flight_plan() {
                                 : nlohmann::json("Unknown error");
     if (reply.status == 400) {
         if (!detail.is_string()) {
-            atc_always("[DEBUG ATC]   Response text: " + reply.body.substr(0, 200));
+            atc_always("[DEBUG ATC]   Response text: " + first_characters(reply.body, 200));
             return false;
         }
         std::string text = detail.get<std::string>();
@@ -403,7 +410,8 @@ void TarvelClient::send_one_pass(long pass, double now) {
                 if (parsed) {
                     atc_line("[DEBUG ATC] Server response: " + parsed->dump());
                 } else {
-                    atc_line("[DEBUG ATC] Server response (text): " + reply.body.substr(0, 200));
+                    atc_line("[DEBUG ATC] Server response (text): " +
+                             first_characters(reply.body, 200));
                 }
             }
             messages_sent_.fetch_add(1);
@@ -416,7 +424,7 @@ void TarvelClient::send_one_pass(long pass, double now) {
                 atc_always("[DEBUG ATC] \u2717 HTTP error sending position: " + reply.error);
                 if (reply.has_reply()) {
                     atc_always("[DEBUG ATC]   Response: " + std::to_string(reply.status) + " - " +
-                               reply.body.substr(0, 100));
+                               first_characters(reply.body, 100));
                 }
             }
         }

@@ -316,6 +316,22 @@ TEST_F(UplinkTest, FlightPlanKeysInBothModes) {
     }
 }
 
+// An accepted status whose body is not JSON (a proxy's page, say) does not count as a
+// registered flight plan; an accepted status without any body does.
+TEST_F(UplinkTest, AFlightPlanReplyThatIsNotJsonIsAFailure) {
+    make_client(options());
+    service->set_fault("/api/flightplan", standin::Fault::text_body("<html>welcome</html>", 200));
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(client->register_flight_plan());
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[DEBUG ATC] ERROR registering flight plan: "), std::string::npos) << out;
+    EXPECT_NE(out.find("[DEBUG ATC]   No response object available"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Flight plan registered successfully"), std::string::npos) << out;
+
+    service->set_fault("/api/flightplan", standin::Fault::text_body("", 204));
+    EXPECT_TRUE(client->register_flight_plan());
+}
+
 TEST_F(UplinkTest, AtcModeReportsTheFixedPositionWithoutADataSource) {
     auto o = options();
     o.atc_mode_enabled = true;
