@@ -437,12 +437,14 @@ void TarvelClient::create_flight_record() {
         double elevation = 0.0;
         auto info = get_airport_info(code);
         if (info) {
+            // Shown as the service wrote it (16 stays 16), 0 when the field is missing.
+            std::string shown = "0";
             auto it = info->find("elevation_ft");
             if (it != info->end() && it->is_number()) {
                 elevation = it->get<double>();
+                shown = it->dump();
             }
-            console_line("Airport " + code + " elevation: " + json_text(nlohmann::json(elevation)) +
-                         " ft (from API)");
+            console_line("Airport " + code + " elevation: " + shown + " ft (from API)");
         } else {
             console_line("Warning: Airport " + code +
                          " not found in server database, using default altitude 0");

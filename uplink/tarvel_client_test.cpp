@@ -228,7 +228,7 @@ TEST_F(UplinkTest, FailedAirportLookupsAreNotRetried) {
     EXPECT_NE(
         out.find("Warning: Airport ZZZZ not found in server database, using default altitude 0"),
         std::string::npos);
-    EXPECT_NE(out.find("Airport EKCH elevation: "), std::string::npos);
+    EXPECT_NE(out.find("Airport EKCH elevation: 17 ft (from API)"), std::string::npos);
 }
 
 TEST_F(UplinkTest, SquawkChangeReachesTheNextReport) {
