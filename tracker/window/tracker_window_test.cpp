@@ -123,6 +123,13 @@ TEST_F(TrackerWindow, OwnAircraftIsDrawnCentredOnceAndRemovedWhenTheLinkGoesQuie
     EXPECT_NEAR(map.map_widget->get_position().lat_deg, 53.70, 1e-6);
     EXPECT_NEAR(map.map_widget->marker_position(*map.aircraft_marker)->lon_deg, 10.10, 1e-6);
 
+    // The attitude listener sees every datagram of the position port too; once it has read a
+    // last XATT it has also read the XGPS before it, so no late sign of life follows the jump.
+    send_simulator("XATTAerofly FS 4,271.5,0,0");
+    ASSERT_TRUE(wait_until([&] {
+        auto attitude = receiver().latest_attitude_data();
+        return attitude && attitude->true_heading == 271.5;
+    }));
     // Five seconds without a sign of life: the own marker goes, traffic markers would stay.
     held_clock.advance(6.0);
     map.update_aircraft_position();
