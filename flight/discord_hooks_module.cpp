@@ -1,5 +1,7 @@
 #include "flight/discord_hooks_module.h"
 
+#include "support/local_time.h"
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -78,20 +80,8 @@ std::string two_digits(int value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
-// The one place that turns epoch seconds into local calendar fields.
-std::tm local_tm(double epoch_s) {
-    std::time_t seconds = static_cast<std::time_t>(std::floor(epoch_s));
-    std::tm fields{};
-#ifdef _WIN32
-    localtime_s(&fields, &seconds);
-#else
-    localtime_r(&seconds, &fields);
-#endif
-    return fields;
-}
-
 std::string format_local(double epoch_s, const char* format) {
-    std::tm fields = local_tm(epoch_s);
+    std::tm fields = local_calendar_time(epoch_s);
     char buffer[64];
     size_t n = std::strftime(buffer, sizeof buffer, format, &fields);
     return std::string(buffer, n);

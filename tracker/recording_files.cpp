@@ -1,5 +1,7 @@
 #include "tracker/recording_files.h"
 
+#include "support/local_time.h"
+
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -34,13 +36,7 @@ std::string csv_line(const std::vector<std::string>& fields) {
 }
 
 std::string recording_stamp(double epoch_s) {
-    std::time_t seconds = static_cast<std::time_t>(std::floor(epoch_s));
-    std::tm fields{};
-#ifdef _WIN32
-    localtime_s(&fields, &seconds);
-#else
-    localtime_r(&seconds, &fields);
-#endif
+    std::tm fields = local_calendar_time(epoch_s);
     char buffer[32];
     std::size_t n = std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &fields);
     return std::string(buffer, n);

@@ -30,19 +30,6 @@ bool non_empty(const std::optional<std::string>& value) {
     return value && !value->empty();
 }
 
-// Whether `text` is three or four characters out of A-Z and 0-9.
-bool looks_like_airport_code(const std::string& text) {
-    if (text.size() < 3 || text.size() > 4) {
-        return false;
-    }
-    for (char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<nlohmann::json> parse_json(const std::string& body) {
     auto parsed = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) {
