@@ -138,7 +138,8 @@ CruiseAltitudeParse parse_cruise_altitude(const std::string& text) {
     CruiseAltitudeParse result;
     if (starts_with(value, "FL")) {
         result.flight_level = true;
-        auto level = parse_whole_number(value.substr(2));
+        // "FL 300" reads like "FL300": blanks after the letters are not part of the number.
+        auto level = parse_whole_number(trim(value.substr(2)));
         if (level && *level >= -20'000'000 && *level <= 20'000'000) {
             result.feet = static_cast<int>(*level * 100);
         }

@@ -56,6 +56,7 @@ TEST(ParseCruiseAltitude, ReadsFeetAndFlightLevels) {
     EXPECT_EQ(parse_cruise_altitude("fl350").feet, 35000);
     EXPECT_EQ(parse_cruise_altitude(" 12000 ").feet, 12000);
     EXPECT_EQ(parse_cruise_altitude("FL-5").feet, -500);
+    EXPECT_EQ(parse_cruise_altitude("FL 300").feet, 30000);
     auto bad_level = parse_cruise_altitude("FL3x0");
     EXPECT_FALSE(bad_level.feet);
     EXPECT_TRUE(bad_level.flight_level);
