@@ -7,6 +7,7 @@
 #include "connect/atc_position.h"
 #include "connect/input_states.h"
 #include "intake/gps_data.h"
+#include "uplink/tarvel_client_options.h"
 
 namespace tarvel {
 
@@ -31,36 +32,9 @@ struct ConnectForm {
     std::string current_squawk_code = "0000";
 };
 
-// The uplink client's constructor options that come from the form, under the client's option
-// names. The simulator data source is not among them: the connection flow adds it.
-struct ConnectFormOptions {
-    std::string api_key;
-    std::string server_url;  // as typed; the client adds a scheme when it has none
-    int aerofly_port = DEFAULT_AEROFLY_PORT;
-    bool use_https = false;
-    std::optional<std::string> callsign;  // nothing: the service assigns one
-    bool use_fswidget = false;
-    std::string fswidget_ip = "localhost";
-    bool wendra_ledger_export = false;
-    std::optional<std::string> departure_airport;
-    std::optional<std::string> arrival_airport;
-    std::optional<std::string> airplane_model;
-    std::optional<std::string> airplane_livery;
-    std::optional<int> cruise_altitude;  // feet; nothing: the client plans 30000
-    bool auto_detect = false;
-    std::optional<std::string> flightplan_route;  // already cleaned; nothing: no route given
-    std::optional<std::string> squawk_code;
-    bool atc_mode_enabled = false;
-    // Only in ATC mode.
-    std::optional<double> atc_latitude;
-    std::optional<double> atc_longitude;
-    std::optional<double> atc_altitude;
-    std::optional<double> atc_heading;
-    std::optional<double> atc_ground_speed;
-    std::optional<double> atc_vertical_speed;
-
-    bool operator==(const ConnectFormOptions&) const = default;
-};
+// The uplink client's constructor options as the form fills them; the connection flow adds
+// the simulator data source.
+using ConnectFormOptions = TarvelClientOptions;
 
 // A form that passed every check: what a connection is started with.
 struct ConnectRequest {

@@ -196,34 +196,6 @@ void TarvelClientGUI::_finish_disconnect() {
 
 namespace {
 
-TarvelClientOptions client_options(const ConnectFormOptions& form) {
-    TarvelClientOptions options;
-    options.api_key = form.api_key;
-    options.server_url = form.server_url;
-    options.aerofly_port = form.aerofly_port;
-    options.use_https = form.use_https;
-    options.callsign = form.callsign;
-    options.use_fswidget = form.use_fswidget;
-    options.fswidget_ip = form.fswidget_ip;
-    options.wendra_ledger_export = form.wendra_ledger_export;
-    options.departure_airport = form.departure_airport;
-    options.arrival_airport = form.arrival_airport;
-    options.airplane_model = form.airplane_model;
-    options.airplane_livery = form.airplane_livery;
-    options.cruise_altitude = form.cruise_altitude;
-    options.auto_detect = form.auto_detect;
-    options.flightplan_route = form.flightplan_route;
-    options.squawk_code = form.squawk_code;
-    options.atc_mode_enabled = form.atc_mode_enabled;
-    options.atc_latitude = form.atc_latitude;
-    options.atc_longitude = form.atc_longitude;
-    options.atc_altitude = form.atc_altitude;
-    options.atc_heading = form.atc_heading;
-    options.atc_ground_speed = form.atc_ground_speed;
-    options.atc_vertical_speed = form.atc_vertical_speed;
-    return options;
-}
-
 // How often the panel looks whether the simulator search has ended.
 constexpr int DETECTION_POLL_MS = 200;
 
@@ -294,7 +266,7 @@ void TarvelClientGUI::_complete_detection() {
 
 void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
     try {
-        TarvelClientOptions options = client_options(request.options);
+        TarvelClientOptions options = request.options;
         options.aerofly_port = _client_udp_port();
         options.data_source = shared_data_source_;
         auto client = std::make_shared<TarvelClient>(std::move(options));

@@ -15,6 +15,7 @@
 #include "intake/simulator_data_source.h"
 #include "support/clock.h"
 #include "uplink/http_session.h"
+#include "uplink/tarvel_client_options.h"
 
 namespace tarvel {
 
@@ -22,36 +23,6 @@ inline constexpr const char* DEFAULT_SERVER_PATH = "/api/position";
 inline constexpr double UPDATE_INTERVAL = 1.0;
 inline constexpr double HTTP_TIMEOUT = 5.0;
 inline constexpr double STALE_GPS_TIMEOUT = 5.0;
-
-// Everything one connection of the uplink is made with. Absent values are left to the
-// client's defaults.
-struct TarvelClientOptions {
-    std::string api_key;
-    std::string server_url;
-    int aerofly_port = 49002;
-    bool use_https = false;
-    std::optional<std::string> callsign;
-    bool use_fswidget = false;
-    std::string fswidget_ip = "localhost";
-    bool wendra_ledger_export = false;
-    std::optional<std::string> departure_airport;
-    std::optional<std::string> arrival_airport;
-    std::optional<std::string> airplane_model;
-    std::optional<std::string> airplane_livery;
-    std::optional<int> cruise_altitude;
-    bool auto_detect = false;
-    std::optional<std::string> flightplan_route;
-    std::optional<std::string> squawk_code;
-    bool atc_mode_enabled = false;
-    std::optional<double> atc_latitude;
-    std::optional<double> atc_longitude;
-    std::optional<double> atc_altitude;
-    std::optional<double> atc_heading;
-    std::optional<double> atc_ground_speed;
-    std::optional<double> atc_vertical_speed;
-    // A data source shared with the caller, who starts and stops it.
-    std::shared_ptr<SimulatorDataSource> data_source;
-};
 
 // The uplink for one connection: registers the flight plan, reports the own position about
 // once a second, and withdraws it when the simulator falls silent and at stop.

@@ -169,6 +169,11 @@ class TrackerWindowTest : public ::testing::Test {
             return gps && std::abs(gps->latitude - lat) < 1e-6 &&
                    std::abs(gps->longitude - lon) < 1e-6;
         }));
+        // The simulator's name comes through the attitude listener, which reads the same
+        // datagram on its own thread.
+        if (!sim.empty()) {
+            ASSERT_TRUE(wait_until([&] { return receiver().simulator_name_set(); }));
+        }
     }
 
     std::optional<QString> marker_text(const std::string& address) const {
