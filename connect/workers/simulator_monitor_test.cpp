@@ -54,7 +54,8 @@ TEST(SimulatorMonitor, ADataSourceOnTheSamePortSeesTheSameDatagrams) {
         simulator.send_to("XGPSAerofly FS,8.5,50.0,100,90,50", "127.0.0.1", monitor.port());
     }
     EXPECT_TRUE(eventually([&] { return source.messages_received() == 3; }));
-    EXPECT_GT(monitor.last_udp_time(), 0.0);
+    // Each listener reads on its own thread: the monitor may note its copy a moment later.
+    EXPECT_TRUE(eventually([&] { return monitor.last_udp_time() > 0.0; }));
     source.stop();
 }
 

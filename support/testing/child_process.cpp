@@ -121,6 +121,20 @@ int ChildProcess::wait(std::chrono::milliseconds timeout) {
         pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            // The reader may still be draining the pipe; callers read the output next.
+            auto drain_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            for (;;) {
+                {
+                    std::lock_guard lock(mutex_);
+                    if (output_closed_) {
+                        break;
+                    }
+                }
+                if (std::chrono::steady_clock::now() >= drain_deadline) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             return exit_code_;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
