@@ -316,14 +316,16 @@ void receive_loop_fswidget(const std::shared_ptr<SourceState>& state_ptr, std::u
         try {
             socket = connect_fswidget(state, id);
         } catch (const SocketError& error) {
-            failure = std::string("FSWidget connection failed: ") + error.what();
+            failure = std::string("FSWidget connection failed: ") + error.what() +
+                      ", retrying in " + one_decimal(delay) + "s...";
         } catch (const std::exception& error) {
+            // Not a network failure: named as such, and waited for all the same.
             failure = std::string("Unexpected error in FSWidget receive loop: ") + error.what();
         }
         if (!failure.empty()) {
             forget_fswidget_socket(state);
             if (state.current(id)) {
-                state.print(failure + ", retrying in " + one_decimal(delay) + "s...");
+                state.print(failure);
             }
             wait_while_current(state, id, delay);
             delay = std::min(delay * 2.0, LONGEST_RECONNECT_DELAY_S);
