@@ -5,36 +5,16 @@
 #include <locale>
 
 #include "support/text.h"
+#include "support/utf8_text.h"
 
 namespace tarvel {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `pos` and sets `length` to its byte count; a broken sequence
-// comes back as U+FFFD with a length of one, so it is dropped like any other non-letter.
+// Decodes one UTF-8 sequence strictly; a broken sequence (overlong forms included) comes back
+// as U+FFFD, so it is dropped like any other non-letter and its raw bytes are never copied.
 char32_t decode_utf8(const std::string& text, size_t pos, size_t& length) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    length = 1;
-    if (lead < 0x80) {
-        return lead;
-    }
-    size_t continuation = (lead >> 5) == 0x6    ? 1
-                          : (lead >> 4) == 0xE  ? 2
-                          : (lead >> 3) == 0x1E ? 3
-                                                : 0;
-    if (continuation == 0 || pos + continuation >= text.size()) {
-        return 0xFFFD;
-    }
-    char32_t cp = lead & (0x3F >> continuation);
-    for (size_t i = 1; i <= continuation; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    length = continuation + 1;
-    return cp;
+    return decode_utf8_at(text, pos, length);
 }
 
 // Letters, digits and white space of every script are judged by the C library's Unicode
