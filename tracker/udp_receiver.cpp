@@ -604,7 +604,7 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     if (!traffic) {
         return std::nullopt;
     }
-    AirTrafficData data;
+    AirTrafficData data = traffic_with_placeholders("N/B");
     data.icao_address = std::move(traffic->icao_address);
     data.latitude = traffic->latitude;
     data.longitude = traffic->longitude;
@@ -614,12 +614,6 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     data.heading_true = traffic->heading_true;
     data.velocity_knots = traffic->velocity_knots;
     data.callsign = std::move(traffic->callsign);
-    data.squawk_code = "0000";
-    data.departure_airport = "N/B";
-    data.arrival_airport = "N/B";
-    data.airplane_model = "N/B";
-    data.airplane_livery = "N/B";
-    data.flightplan_route = "NO DATA";
     return data;
 }
 
