@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "connect/scroll_column.h"
 #include "connect/status_indicator.h"
 #include "connect/tarvel_client_gui.h"
@@ -141,6 +143,7 @@ void TarvelClientGUI::setup_ui() {
     main->addLayout(content, 1);
     main->addWidget(build_status_frame(), 0);
 
+    _name_widgets();
     connect_signals();
 
     // Starting states: the simulator IP rule and the ATC entries follow the defaults above.
@@ -329,6 +332,56 @@ QGroupBox* TarvelClientGUI::build_status_frame() {
     status_text->setReadOnly(true);
     layout->addWidget(status_text);
     return status_frame;
+}
+
+void TarvelClientGUI::_name_widgets() {
+    const std::pair<QWidget*, const char*> widgets[] = {
+        {title_label, "title_label"},
+        {left_canvas, "left_canvas"},
+        {left_column, "left_column"},
+        {server_frame, "server_frame"},
+        {server_status_dot_left, "server_status_dot_left"},
+        {server_status_label_left, "server_status_label_left"},
+        {server_url_entry, "server_url_entry"},
+        {api_key_entry, "api_key_entry"},
+        {simulator_frame, "simulator_frame"},
+        {sim_status_dot, "sim_status_dot"},
+        {sim_status_label, "sim_status_label"},
+        {auto_detect_checkbox, "auto_detect_checkbox"},
+        {fswidget_radio, "fswidget_radio"},
+        {udp_radio, "udp_radio"},
+        {fswidget_ip_entry, "fswidget_ip_entry"},
+        {atc_frame, "atc_frame"},
+        {atc_mode_checkbox, "atc_mode_checkbox"},
+        {atc_latitude_entry, "atc_latitude_entry"},
+        {atc_longitude_entry, "atc_longitude_entry"},
+        {atc_altitude_entry, "atc_altitude_entry"},
+        {atc_heading_entry, "atc_heading_entry"},
+        {atc_ground_speed_entry, "atc_ground_speed_entry"},
+        {atc_note_label, "atc_note_label"},
+        {squawk_frame, "squawk_frame"},
+        {squawk_code_input, "squawk_code_input"},
+        {squawk_apply_button, "squawk_apply_button"},
+        {transponder_display, "transponder_display"},
+        {ledger_frame, "ledger_frame"},
+        {wendra_ledger_checkbox, "wendra_ledger_checkbox"},
+        {flightplan_frame, "flightplan_frame"},
+        {departure_airport_entry, "departure_airport_entry"},
+        {arrival_airport_entry, "arrival_airport_entry"},
+        {airplane_model_entry, "airplane_model_entry"},
+        {airplane_livery_entry, "airplane_livery_entry"},
+        {callsign_entry, "callsign_entry"},
+        {cruise_altitude_entry, "cruise_altitude_entry"},
+        {flightplan_route_text, "flightplan_route_text"},
+        {save_button, "save_button"},
+        {connect_button, "connect_button"},
+        {clear_log_button, "clear_log_button"},
+        {status_frame, "status_frame"},
+        {status_text, "status_text"},
+    };
+    for (const auto& [widget, name] : widgets) {
+        widget->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void TarvelClientGUI::connect_signals() {
