@@ -259,12 +259,13 @@ TEST_F(PanelConnectionTest, AnAppliedSquawkReachesTheNextPositionReport) {
     EXPECT_EQ(gui.client()->squawk_code(), "7700");
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported("7700"); }, 5000));
 
-    // Ticking ATC mode now changes the indicator, not the running client, which still reports
-    // the simulator's position.
+    // The ATC box is locked while connected: the client reports the simulator's position, and
+    // so does the indicator.
+    EXPECT_FALSE(ui(gui).atc_mode_checkbox->isEnabled());
     ui(gui).atc_mode_checkbox->click();
     gui.update_status_loop();
-    EXPECT_EQ(ui(gui).sim_status_label->text(), "ATC Mode: Fixed Position");
-    EXPECT_EQ(ui(gui).sim_status_dot->fill_color(), QColor("#00ff00"));
+    EXPECT_FALSE(gui.atc_mode_enabled());
+    EXPECT_TRUE(ui(gui).sim_status_label->text().startsWith("Receiving"));
     EXPECT_FALSE(gui.client()->options().atc_mode_enabled);
     service->clear_requests();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported("7700"); }, 5000));

@@ -73,33 +73,25 @@ TEST_F(PanelControlsTest, SquawkKeepsTheStateItHadWhenTheAttemptBegan) {
     EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
 }
 
-TEST_F(PanelControlsTest, TogglingAtcWhileConnectedSwitchesItsInputsAndTheIndicator) {
-    ui(gui()).wendra_ledger_checkbox->click();
-    gui().set_connection_state(ConnectionState::connected);
-
-    const qsizetype mark = log_mark();
-    ui(gui()).atc_mode_checkbox->click();
-    EXPECT_TRUE(gui().atc_mode_enabled());
-    InputStates expected = frozen(false, "Disconnect", true);
-    expected.atc_entries = true;
-    EXPECT_EQ(shown_states(gui()), expected);
-    EXPECT_TRUE(ui(gui()).wendra_ledger_checkbox->isChecked());  // disabled, tick kept
-    EXPECT_EQ(ui(gui()).sim_status_label->text(), "ATC Mode: Fixed Position");
-    EXPECT_EQ(ui(gui()).sim_status_dot->fill_color(), QColor("#00ff00"));
-
-    ui(gui()).atc_mode_checkbox->click();
-    EXPECT_FALSE(gui().atc_mode_enabled());
-    // The idle inputs of the simulator come back, although the panel is connected.
-    expected = frozen(true, "Disconnect", true);
-    expected.logbook = true;
-    expected.source_choice = true;
-    expected.simulator_ip = true;
-    EXPECT_EQ(shown_states(gui()), expected);
-    EXPECT_EQ(ui(gui()).sim_status_label->text(), "Waiting for data...");
-    EXPECT_EQ(ui(gui()).sim_status_dot->fill_color(), QColor("#888888"));
-    EXPECT_EQ(log_since(mark), (QStringList{"ATC Mode enabled - Using fixed position",
-                                            "ATC Mode disabled - Using simulator data source"}));
-    EXPECT_TRUE(gui().is_connected());
+TEST_F(PanelControlsTest, AtcModeAndSourceAreLockedWhileConnected) {
+    // The client sends what it was made with, so neither the mode nor the source may seem to
+    // change while it runs.
+    for (bool atc : {false, true}) {
+        if (atc) {
+            ui(gui()).atc_mode_checkbox->click();
+        }
+        gui().set_connection_state(ConnectionState::connected);
+        const qsizetype mark = log_mark();
+        ui(gui()).atc_mode_checkbox->click();
+        ui(gui()).udp_radio->click();
+        EXPECT_EQ(gui().atc_mode_enabled(), atc);
+        EXPECT_EQ(ui(gui()).atc_mode_checkbox->isChecked(), atc);
+        EXPECT_TRUE(ui(gui()).fswidget_radio->isChecked());
+        EXPECT_EQ(shown_states(gui()), frozen(!atc, "Disconnect", true));
+        EXPECT_EQ(log_since(mark), QStringList{});
+        gui().set_connection_state(ConnectionState::idle);
+        EXPECT_TRUE(ui(gui()).atc_mode_checkbox->isEnabled());
+    }
 }
 
 TEST_F(PanelControlsTest, AtcModeKeepsTextsAndIpRuleReturns) {
@@ -112,20 +104,32 @@ TEST_F(PanelControlsTest, AtcModeKeepsTextsAndIpRuleReturns) {
     EXPECT_EQ(ui(gui()).transponder_display->text(), "0000");
 }
 
-TEST_F(PanelControlsTest, MissingServerOrKeyChangesNothing) {
-    const std::pair<QLineEdit*, const char*> cases[] = {
-        {ui(gui()).server_url_entry, "Error: Server URL is required"},
-        {ui(gui()).api_key_entry, "Error: API Key is required"},
+TEST_F(PanelControlsTest, MissingOrMalformedServerOrKeyChangesNothing) {
+    struct Case {
+        QLineEdit* entry;
+        const char* text;
+        const char* message;
     };
-    for (const auto& [entry, message] : cases) {
-        const QString kept = entry->text();
-        entry->setText("   ");
+    const Case cases[] = {
+        {ui(gui()).server_url_entry, "   ", "Error: Server URL is required"},
+        {ui(gui()).api_key_entry, "   ", "Error: API Key is required"},
+        {ui(gui()).server_url_entry, "http://[::1",
+         "Error: Server URL is not valid: the IPv6 address lacks its closing ']'"},
+        {ui(gui()).server_url_entry, "http://tarvel example.org",
+         "Error: Server URL is not valid: it contains a blank"},
+        {ui(gui()).server_url_entry, "gopher://127.0.0.1:9",
+         "Error: Server URL is not valid: unknown scheme 'gopher' (use http:// or https://)"},
+    };
+    for (const Case& c : cases) {
+        const QString kept = c.entry->text();
+        c.entry->setText(c.text);
         const qsizetype mark = log_mark();
         ui(gui()).connect_button->click();
-        EXPECT_EQ(log_since(mark), QStringList{message});
+        EXPECT_EQ(log_since(mark), QStringList{c.message});
         EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
         EXPECT_FALSE(gui().flightplan_finalized());
-        entry->setText(kept);
+        EXPECT_FALSE(gui().client());
+        c.entry->setText(kept);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <utility>
 
+#include "connect/elided_label.h"
 #include "connect/scroll_column.h"
 #include "connect/status_indicator.h"
 #include "connect/tarvel_client_gui.h"
@@ -23,6 +24,7 @@ namespace tarvel {
 namespace {
 
 constexpr int PADDING = 10;
+constexpr int CALLSIGN_CHARACTERS = 16;
 
 QFont panel_font(const char* family, int point_size, QFont::StyleHint fallback, bool bold = false) {
     QFont font(QString::fromUtf8(family), point_size, bold ? QFont::Bold : QFont::Normal);
@@ -90,11 +92,8 @@ class TextBox : public QPlainTextEdit {
     QSize size_;
 };
 
-// A dot and a text label side by side. A long message (an HTTP client's description of a
-// failure) wraps instead of widening the column beyond its view.
+// A dot and a one-line text label side by side.
 QHBoxLayout* indicator_row(StatusDot* dot, QLabel* label) {
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -151,7 +150,12 @@ void TarvelClientGUI::setup_ui() {
                                         auto_detect_checkbox->isChecked()));
     update_sim_status(false, "Waiting for data...");
     update_server_status_left(false, "Not connected");
-    add_status_message("Ready. Enter API key and click Connect to start.");
+    // The key itself is never shown, only whether the configuration supplied one.
+    if (api_key_entry->text().trimmed().isEmpty()) {
+        add_status_message("Ready. Enter API key and click Connect to start.");
+    } else {
+        add_status_message("Ready. API key loaded from the configuration; click Connect to start.");
+    }
 }
 
 QGroupBox* TarvelClientGUI::build_server_frame() {
@@ -159,7 +163,7 @@ QGroupBox* TarvelClientGUI::build_server_frame() {
     auto* grid = frame_grid(server_frame);
 
     server_status_dot_left = new StatusDot;
-    server_status_label_left = new QLabel("Not connected");
+    server_status_label_left = new ElidedLabel("Not connected");
     grid->addWidget(new QLabel("Status:"), 0, 0);
     grid->addLayout(indicator_row(server_status_dot_left, server_status_label_left), 0, 1);
 
@@ -182,7 +186,7 @@ QGroupBox* TarvelClientGUI::build_simulator_frame() {
     auto* grid = frame_grid(simulator_frame);
 
     sim_status_dot = new StatusDot;
-    sim_status_label = new QLabel("Waiting for data...");
+    sim_status_label = new ElidedLabel("Waiting for data...");
     grid->addWidget(new QLabel("Status:"), 0, 0);
     grid->addLayout(indicator_row(sim_status_dot, sim_status_label), 0, 1);
 
@@ -304,6 +308,11 @@ QGroupBox* TarvelClientGUI::build_flightplan_frame() {
         grid->addWidget(*row.right_entry, row_index, 3);
         ++row_index;
     }
+    // Callsigns run to 16 characters, mostly capitals ("ATC_EDDF_TOWER"), wider than digits.
+    callsign_entry->setFixedWidth(
+        QFontMetrics(callsign_entry->font())
+            .horizontalAdvance(QString(CALLSIGN_CHARACTERS, QLatin1Char('N'))) +
+        12);
     grid->setColumnMinimumWidth(0, 120);
     grid->setColumnMinimumWidth(2, 120);
     layout->addLayout(grid);

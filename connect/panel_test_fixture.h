@@ -34,7 +34,8 @@ inline void PrintTo(const InputStates& states, std::ostream* out) {
          << states.route << ", source " << states.source_choice << ", ip " << states.simulator_ip
          << ", atc " << states.atc_entries << ", squawk "
          << (states.squawk ? (*states.squawk ? "1" : "0") : "kept") << ", button '"
-         << states.connect_text << "' " << states.connect_enabled << "}";
+         << states.connect_text << "' " << states.connect_enabled << ", atc box "
+         << states.atc_choice << "}";
 }
 
 }  // namespace tarvel
@@ -167,8 +168,8 @@ inline InputStates shown_states(const TarvelClientGUI& gui) {
     EXPECT_EQ(w.squawk_apply_button->isEnabled(), *shown.squawk);
     shown.connect_text = w.connect_button->text().toStdString();
     shown.connect_enabled = w.connect_button->isEnabled();
+    shown.atc_choice = w.atc_mode_checkbox->isEnabled();
     // These never change.
-    EXPECT_TRUE(w.atc_mode_checkbox->isEnabled());
     EXPECT_TRUE(w.save_button->isEnabled());
     EXPECT_TRUE(w.clear_log_button->isEnabled());
     return shown;
@@ -180,7 +181,7 @@ inline const InputStates IDLE_ATC_ON{true, false, true, false, false, true, fals
 
 // The states while an attempt or a connection is under way.
 inline InputStates frozen(std::optional<bool> squawk, const char* text, bool enabled) {
-    return {false, false, false, false, false, false, squawk, text, enabled};
+    return {false, false, false, false, false, false, squawk, text, enabled, false};
 }
 
 // A Connect panel in a window of its own, reading its configuration from a temporary program

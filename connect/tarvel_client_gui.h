@@ -103,6 +103,8 @@ class TarvelClientGUI : public QWidget {
     // Redraws the server indicator: green when connected, red otherwise; the message replaces
     // the default text ("Connected" / "Disconnected") when not empty.
     void update_server_status_left(bool connected, std::string_view message = {});
+    // Redraws the server indicator in amber: connected, but the reports do not get through.
+    void update_server_status_warning(std::string_view message);
     // Redraws the simulator indicator: green when receiving, grey otherwise; default texts
     // "Receiving data" / "No data".
     void update_sim_status(bool receiving, std::string_view message = {});

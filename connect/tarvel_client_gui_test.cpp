@@ -21,6 +21,7 @@
 
 #include <thread>
 
+#include "connect/elided_label.h"
 #include "connect/panel_test_fixture.h"
 #include "connect/scroll_column.h"
 #include "connect/status_indicator.h"
@@ -84,7 +85,9 @@ TEST_F(PanelTest, ConfiguredKeyIsFilledInAndMasked) {
     EXPECT_EQ(ui(gui).api_key_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
                                                         &option, ui(gui).api_key_entry),
               '*');
-    // The key is never shown in the log.
+    // The log says the key was loaded, never the key itself.
+    EXPECT_EQ(log_messages(),
+              QStringList{"Ready. API key loaded from the configuration; click Connect to start."});
     EXPECT_FALSE(ui(gui).status_text->toPlainText().contains("secret-key"));
 }
 
@@ -261,19 +264,48 @@ TEST_F(PanelTest, IndicatorsShowTheirStates) {
     }
 }
 
-TEST_F(PanelTest, ALongIndicatorMessageWrapsInsteadOfWideningTheColumn) {
+TEST_F(PanelTest, ALongIndicatorMessageIsElidedOnOneLineWithTheWholeTextInItsTooltip) {
     TarvelClientGUI& gui = make_panel();
     window->resize(1000, 900);
     window->show();
+    QApplication::processEvents();
+    const int one_line = ui(gui).server_status_label_left->height();
+    const int frame_height = ui(gui).server_frame->height();
     const std::string unreachable =
-        "Server unreachable: Operation timed out after 5000 milliseconds with 0 by";
+        "Server unreachable: Operation timed out after 5000 milliseconds with 0 bytes received "
+        "from the service at http://127.0.0.1:9";
     gui.update_server_status_left(false, unreachable);
     gui.update_sim_status(false, "Stale data (123456.7s old) " + std::string(60, 'x'));
     QApplication::processEvents();
     const int view = ui(gui).left_canvas->viewport()->width();
     EXPECT_LE(ui(gui).left_column->width(), view);
     EXPECT_LE(ui(gui).server_url_entry->geometry().right(), view);
-    EXPECT_EQ(ui(gui).server_status_label_left->text().toStdString(), unreachable);
+    auto* label = qobject_cast<ElidedLabel*>(ui(gui).server_status_label_left);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), unreachable);
+    EXPECT_EQ(label->toolTip().toStdString(), unreachable);
+    EXPECT_TRUE(label->shown_text().endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(QString::fromStdString(unreachable).startsWith(label->shown_text().chopped(1)));
+    // Still one line: nothing below moves down.
+    EXPECT_EQ(label->height(), one_line);
+    EXPECT_EQ(ui(gui).server_frame->height(), frame_height);
+}
+
+TEST_F(PanelTest, TheCallsignEntryShowsSixteenCapitals) {
+    TarvelClientGUI& gui = make_panel();
+    window->show();
+    QLineEdit* entry = ui(gui).callsign_entry;
+    entry->setText("ATC_EDDF_TOWER_W");
+    entry->setCursorPosition(0);
+    QApplication::processEvents();
+    // Every character fits: the text is as wide as its room at most.
+    const QStyleOptionFrame option = [&] {
+        QStyleOptionFrame frame;
+        frame.initFrom(entry);
+        return frame;
+    }();
+    const QRect room = entry->style()->subElementRect(QStyle::SE_LineEditContents, &option, entry);
+    EXPECT_LE(entry->fontMetrics().horizontalAdvance(entry->text()), room.width());
 }
 
 TEST_F(PanelTest, StatusLogLinesCarryTheLocalTime) {
