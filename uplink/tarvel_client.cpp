@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "support/console.h"
+#include "support/json_text.h"
 #include "support/terminal_debug.h"
 #include "support/text.h"
 #include "support/utf8_text.h"
@@ -38,10 +39,6 @@ std::optional<nlohmann::json> parse_json(const std::string& body) {
         return std::nullopt;
     }
     return parsed;
-}
-
-std::string json_text(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
 }  // namespace
