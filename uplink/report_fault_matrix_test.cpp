@@ -114,7 +114,7 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
          [](standin::Service& s) { s.start(); },
          true,
          {"[DEBUG ATC] \u2717 HTTP error sending position: "},
-         false},
+         true},  // a report caught by the stop is answered "503 Service stopping"
         {"taken and never answered",
          [](standin::Service& s) { set_report_fault(s, Fault::black_hole_fault()); },
          clear,
@@ -196,8 +196,8 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
         } else {
             ASSERT_TRUE(eventually([&] { return client->messages_sent() >= sent + 2; }));
         }
-        const double recovered_at = clock.now();
         c.end(*service);
+        const double recovered_at = clock.now();
         const int sent_before_recovery = client->messages_sent();
         ASSERT_TRUE(eventually([&] { return client->messages_sent() > sent_before_recovery; }));
         ASSERT_TRUE(eventually([&] { return client->messages_sent() > sent_before_recovery + 1; }));
