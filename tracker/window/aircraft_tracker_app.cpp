@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 
 #include "support/config_utils.h"
 #include "support/console.h"
+#include "support/gui/embed_in_container.h"
 #include "support/gui/window_geometry.h"
 #include "support/terminal_debug.h"
 #include "tracker/window/aircraft_info_panel.h"
@@ -79,15 +79,7 @@ AircraftTrackerApp::AircraftTrackerApp(QWidget* container,
     if (!embedded_in_unified_) {
         own_window_ = container_ ? (container_->isWindow() ? container_ : nullptr) : this;
     }
-    if (auto* main_window = qobject_cast<QMainWindow*>(container_)) {
-        main_window->setCentralWidget(this);
-    } else if (container_) {
-        if (!container_->layout()) {
-            auto* fill = new QVBoxLayout(container_);
-            fill->setContentsMargins(0, 0, 0, 0);
-        }
-        container_->layout()->addWidget(this);
-    }
+    embed_in_container(this, container_);
 
     QtRootWindow root(master_);
     scale_factor_ = configure_tk_dpi(root);

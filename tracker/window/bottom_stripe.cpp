@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include <algorithm>
 
 #include "support/config_utils.h"
+#include "support/gui/read_only_entry.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/tile_servers.h"
 
@@ -44,15 +44,6 @@ QPushButton* make_button(QWidget* parent, const QString& text, int chars) {
     button->setMinimumWidth(chars_width(button, chars) + 12);
     button->setAutoDefault(false);
     return button;
-}
-
-// A read-only entry looks like a readout of the window rather than something to type into.
-void show_as_read_only(QLineEdit* entry) {
-    entry->setReadOnly(true);
-    entry->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = entry->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    entry->setPalette(palette);
 }
 
 QHBoxLayout* tight_row() {
