@@ -111,8 +111,25 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "blank_after_comma", .text = "XGPS, 1,2,3,4,5", .outcome = Outcome::nothing},
         XgpsCase{.name = "four_fields", .text = "XGPS,1,2,3,4", .outcome = Outcome::nothing},
         XgpsCase{.name = "empty_field", .text = "XGPS,1,,3,4,5", .outcome = Outcome::nothing},
-        XgpsCase{
-            .name = "letter_in_field", .text = "XGPS,1,2,3,4,5abc", .outcome = Outcome::nothing},
+        XgpsCase{.name = "letters_after_last_field_ignored",
+                 .text = "XGPS,1,2,3,4,5abc",
+                 .outcome = Outcome::record,
+                 .longitude = 1,
+                 .latitude = 2,
+                 .altitude_ft = 3 * 3.28084,
+                 .track = 4,
+                 .ground_speed_kt = 5 * 1.944},
+        XgpsCase{.name = "letter_in_inner_field",
+                 .text = "XGPS,1,2a,3,4,5",
+                 .outcome = Outcome::nothing},
+        XgpsCase{.name = "blank_after_last_field_ignored",
+                 .text = "XGPS,1,2,3,4,5 x",
+                 .outcome = Outcome::record,
+                 .longitude = 1,
+                 .latitude = 2,
+                 .altitude_ft = 3 * 3.28084,
+                 .track = 4,
+                 .ground_speed_kt = 5 * 1.944},
         XgpsCase{.name = "no_comma", .text = "XGPS", .outcome = Outcome::nothing},
         XgpsCase{.name = "other_tag", .text = "XATT,1,2,3,4,5", .outcome = Outcome::nothing},
         XgpsCase{.name = "two_points",
@@ -188,7 +205,9 @@ TEST(AttitudeTest, ReadsAndRejects) {
     EXPECT_EQ(_parse_attitude_data("XATTAerofly,271.5,-2.5,10"),
               (AttitudeMessage{271.5, -2.5, 10}));
     EXPECT_EQ(_parse_attitude_data("XATT,1,2,3,4\n"), (AttitudeMessage{1, 2, 3}));
+    EXPECT_EQ(_parse_attitude_data("XATT,1,2,3deg"), (AttitudeMessage{1, 2, 3}));
     EXPECT_FALSE(_parse_attitude_data("XATT,1,2"));
+    EXPECT_FALSE(_parse_attitude_data("XATT,1x,2,3"));
     EXPECT_FALSE(_parse_attitude_data("XATT,1, 2,3"));
     EXPECT_THROW(_parse_attitude_data("XATT,1,2..,3"), FieldConversionError);
 }
@@ -199,7 +218,10 @@ TEST(AircraftTest, ReadsWordFieldsAndRejectsOtherCharacters) {
     EXPECT_EQ(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f,extra\n"),
               (AircraftMessage{"a", "b", "c", "d", "e", "f"}));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b.c,c,d,e,f"));
+    EXPECT_EQ(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f \r\n"),
+              (AircraftMessage{"a", "b", "c", "d", "e", "f"}));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f.g"));
+    EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f g"));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b c,c,d,e,f"));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e"));
 }
@@ -216,12 +238,19 @@ TEST(TrafficTest, ReadsNineFieldsKeepingInnerBlanksOfTheCallsign) {
     EXPECT_EQ(ground->callsign, "X");
 }
 
+TEST(TrafficTest, CallsignEndsAtItsFirstOtherCharacter) {
+    auto traffic = _parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,DLH.123");
+    ASSERT_TRUE(traffic);
+    EXPECT_EQ(traffic->callsign, "DLH");
+    auto speed = _parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310kt,DLH");
+    EXPECT_FALSE(speed);
+}
+
 TEST(TrafficTest, RejectsMalformedAndThrowsOnBadNumbers) {
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,2,270.5,310,DLH"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,11,270.5,310,DLH"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c.6444,50.1,8.5,12000,-800,1,270.5,310,DLH"));
-    EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,DLH.4"));
     EXPECT_THROW(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8-5,12000,-800,1,270.5,310,DLH"),
                  FieldConversionError);
 }

@@ -143,18 +143,20 @@ ChannelFilter _parse_spec(const std::string& text) {
     return kept;
 }
 
+bool terminal_debug_enabled(const std::string& channel) {
+    const std::string name = to_lower(trim(channel));
+    ChannelFilter allowed;
+    {
+        FilterState& s = state();
+        std::lock_guard lock(s.mutex);
+        allowed = _allowed_channels(s);
+    }
+    return !allowed || allowed->count(name) != 0;
+}
+
 void terminal_debug_print(const std::string& channel, const std::string& msg, bool always) {
-    if (!always) {
-        std::string name = to_lower(trim(channel));
-        ChannelFilter allowed;
-        {
-            FilterState& s = state();
-            std::lock_guard lock(s.mutex);
-            allowed = _allowed_channels(s);
-        }
-        if (allowed && !allowed->count(name)) {
-            return;
-        }
+    if (!always && !terminal_debug_enabled(channel)) {
+        return;
     }
     console_line(msg);
 }

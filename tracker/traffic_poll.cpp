@@ -80,6 +80,13 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
             report_exchange_failure(std::string("the answer is not JSON: ") + error.what());
             return;
         }
+        std::erase_if(answer.entries, [&state](const TrafficRecord& record) {
+            const auto why = implausible_value(*record);
+            if (why) {
+                state.refused.refuse("traffic record " + record->icao_address, *why);
+            }
+            return why.has_value();
+        });
         const double now = state.clock.now();
         std::optional<std::string> learned_callsign;
         if (settings.own_icao) {
@@ -107,6 +114,10 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         }
         if (answer.query) {
             state.debug("[DEBUG KESTROW]   Server query: " + json_text(*answer.query));
+        }
+        // Thousands of entry lines every two seconds are only built when someone reads them.
+        if (!state.debug_enabled()) {
+            return;
         }
         std::size_t towers = 0;
         std::size_t number = 0;

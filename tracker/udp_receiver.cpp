@@ -34,6 +34,10 @@ void ReceiverState::debug(const std::string& message, bool always) const {
     }
 }
 
+bool ReceiverState::debug_enabled() const {
+    return tuning.debug_print || terminal_debug_enabled(CHANNEL_KESTROW);
+}
+
 void ReceiverState::error(const std::string& line) const {
     if (tuning.error_line) {
         tuning.error_line(line);
@@ -43,6 +47,12 @@ void ReceiverState::error(const std::string& line) const {
 }
 
 void ReceiverState::_on_gps_update(const SimulatorGPSData& gps) {
+    if (const auto why = implausible_position(gps.latitude, gps.longitude, gps.altitude)) {
+        // The simulator is alive, but this fix must not move the map.
+        last_receive_time = clock.now();
+        refused.refuse("own position", *why);
+        return;
+    }
     latest_gps_data.store(
         GPSData{gps.longitude, gps.latitude, gps.altitude, gps.track, gps.ground_speed});
     last_receive_time = clock.now();
@@ -205,6 +215,10 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             auto traffic = UDPReceiver::_parse_traffic_data(text);
             if (!traffic) {
                 state->print("DEBUG: Failed to parse XTRAFFIC message!");
+                continue;
+            }
+            if (const auto why = implausible_value(*traffic)) {
+                state->refused.refuse("traffic record " + traffic->icao_address, *why);
                 continue;
             }
             state->insert_traffic(*control, std::make_shared<const AirTrafficData>(*traffic), now);
@@ -560,6 +574,10 @@ bool UDPReceiver::log_to_csv() const {
 bool UDPReceiver::armed_for_recording() const {
     std::lock_guard lock(state_->recording_mutex);
     return state_->armed_for_recording;
+}
+
+long UDPReceiver::refused_records() const {
+    return state_->refused.total();
 }
 
 std::string UDPReceiver::simulator_name() const {
