@@ -282,6 +282,9 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
         connection_ = std::make_shared<UplinkConnection>(client, !shared_data_source_, _ui_post());
         connection_id_ = id;
         state_ = ConnectionState::connected;
+        report_outcome_ = {};
+        reports_failing_logged_ = false;
+        flight_plan_logged_ = FlightPlanState::not_sent;
 
         ClientWorkerEvents events;
         events.log = [this, id](const std::string& line) {

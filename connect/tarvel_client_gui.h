@@ -18,6 +18,7 @@
 #include "connect/workers/ui_post.h"
 #include "intake/gps_data.h"
 #include "support/clock.h"
+#include "uplink/report_outcome.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -38,6 +39,10 @@ class StatusDot;
 class TarvelClient;
 class UiPoster;
 class UplinkConnection;
+
+// The server indicator's text while reports fail:
+// "Reports failing: 500 Internal Server Error (12 in a row)".
+std::string reports_failing_text(const ReportOutcome& outcome);
 
 // What the program leaves at its defaults and tests change: ports, time and pace.
 struct TarvelClientGUISettings {
@@ -245,6 +250,10 @@ class TarvelClientGUI : public QWidget {
                               const std::optional<std::string>& log_line);
     Clock& _clock() const;
     int _client_udp_port() const;
+    // Redraws the server indicator from the last health answer and the reports' outcome.
+    void _show_server_indicator();
+    // Logs when reports start failing and get through again, and the flight plan's fate.
+    void _log_report_outcome();
 
     // Display scaling (tarvel_client_gui.cpp).
     double _configure_display_scaling();
@@ -344,6 +353,10 @@ class TarvelClientGUI : public QWidget {
     std::string health_status_ = "Unknown";
     bool server_online_ = false;
     bool sim_connected_message_shown_ = false;
+    // The current connection's reports as of the last tick, and what the log has said of them.
+    ReportOutcome report_outcome_;
+    bool reports_failing_logged_ = false;
+    FlightPlanState flight_plan_logged_ = FlightPlanState::not_sent;
 };
 
 }  // namespace tarvel

@@ -186,6 +186,7 @@ bool TarvelClient::register_flight_plan() {
 
     atc_line("[DEBUG ATC] Sending flight plan: " + plan.dump());
     HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", plan);
+    flight_plan_reply_ = reply;
     if (reply.ok() && !trim(reply.body).empty() && !parse_json(reply.body)) {
         // An accepted status with a body that is not JSON leaves the registration unknown:
         // it counts as a failure without a usable reply, not as success.
@@ -270,15 +271,18 @@ void TarvelClient::start() {
     }
 
     atc_line("[DEBUG ATC] Registering flight plan...");
-    if (register_flight_plan()) {
+    const bool registered = register_flight_plan();
+    if (registered) {
         atc_line("[DEBUG ATC] Flight plan registered successfully");
     } else {
         atc_always(
             "[DEBUG ATC] \u26a0 Warning: Flight plan registration failed, continuing anyway...");
     }
+    note_flight_plan(registered);
 
     GPSData origin;
     HttpReply initial = http_session_->put(api_url_, position_report(origin, clock_.now()));
+    report_outcome_.record_report(initial);
     if (initial.ok()) {
         atc_line("[DEBUG ATC] Initial position registered (0,0)");
     } else {
@@ -387,8 +391,14 @@ void TarvelClient::send_one_pass(long pass, double now) {
 
         step_flight_phase(*gps);
 
+        // A flight plan the service missed at the start goes first, so that it learns the
+        // callsign and route before the position.
+        if (report_outcome_.current().flight_plan == FlightPlanState::pending) {
+            note_flight_plan(register_flight_plan());
+        }
         atc_line("[DEBUG ATC] PUT " + api_url_);
         HttpReply reply = http_session_->put(api_url_, report);
+        report_outcome_.record_report(reply);
         if (reply.ok()) {
             atc_line("[DEBUG ATC] Position update sent successfully: status=" +
                      std::to_string(reply.status));
@@ -474,6 +484,16 @@ void TarvelClient::wait_for_send_thread(double timeout_s) {
     std::unique_lock lock(thread_done_mutex_);
     thread_done_changed_.wait_for(lock, std::chrono::duration<double>(timeout_s),
                                   [this] { return thread_done_; });
+}
+
+void TarvelClient::note_flight_plan(bool registered) {
+    if (registered) {
+        report_outcome_.set_flight_plan(FlightPlanState::registered);
+    } else if (flight_plan_worth_resending(flight_plan_reply_)) {
+        report_outcome_.set_flight_plan(FlightPlanState::pending);
+    } else {
+        report_outcome_.set_flight_plan(FlightPlanState::refused);
+    }
 }
 
 void TarvelClient::stop() {

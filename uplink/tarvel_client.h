@@ -15,6 +15,7 @@
 #include "intake/simulator_data_source.h"
 #include "support/clock.h"
 #include "uplink/http_session.h"
+#include "uplink/report_outcome.h"
 #include "uplink/tarvel_client_options.h"
 
 namespace tarvel {
@@ -74,6 +75,8 @@ class TarvelClient {
     bool is_running() const { return running_.load(); }
     int messages_sent() const { return messages_sent_.load(); }
     int http_errors() const { return http_errors_.load(); }
+    // How the last reports and the flight plan fared; any thread.
+    ReportOutcome report_outcome() const { return report_outcome_.current(); }
 
     const std::string& server_url() const { return server_url_; }
     const std::string& api_url() const { return api_url_; }
@@ -89,6 +92,8 @@ class TarvelClient {
     void create_flight_record();
     nlohmann::ordered_json position_report(const GPSData& gps, double timestamp) const;
     void wait_for_send_thread(double timeout_s);
+    // Where the flight plan stands after an attempt that returned `registered`.
+    void note_flight_plan(bool registered);
 
     TarvelClientOptions options_;
     Clock& clock_;
@@ -114,6 +119,10 @@ class TarvelClient {
     bool stale_disconnect_sent_ = false;
     std::shared_ptr<aircraft> aircraft_status_obj_;
     std::unique_ptr<WendraLedger> ledger_;
+
+    // Published for windows; the flight plan's last reply is the send thread's (and start's).
+    ReportOutcomeBoard report_outcome_;
+    HttpReply flight_plan_reply_;
 
     std::thread send_thread_;
     std::mutex thread_done_mutex_;
