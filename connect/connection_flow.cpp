@@ -348,16 +348,20 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
 }
 
 void TarvelClientGUI::_retire_connection(std::shared_ptr<UplinkConnection> connection,
-                                         bool stop_client, std::function<void()> on_stopped) {
+                                         bool stop_client, std::function<void()> on_stopped,
+                                         double send_thread_wait_s) {
     UplinkConnection* ending = connection.get();
     ending_connections_.push_back(connection);
-    ending->begin_stop(stop_client, [this, ending, on_stopped = std::move(on_stopped)] {
-        std::erase_if(ending_connections_,
-                      [ending](const auto& held) { return held.get() == ending; });
-        if (on_stopped) {
-            on_stopped();
-        }
-    });
+    ending->begin_stop(
+        stop_client,
+        [this, ending, on_stopped = std::move(on_stopped)] {
+            std::erase_if(ending_connections_,
+                          [ending](const auto& held) { return held.get() == ending; });
+            if (on_stopped) {
+                on_stopped();
+            }
+        },
+        send_thread_wait_s);
 }
 
 void TarvelClientGUI::_stop_connection() {

@@ -509,3 +509,58 @@ TEST_F(PanelConnectionTest, AFlightPlanMissedAtConnectIsRegisteredOnceTheService
 
 }  // namespace
 }  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, ClosingTheWindowWhileConnectedWithdrawsOnceWithinTheBudget) {
+    for (bool black_hole : {false, true}) {
+        SCOPED_TRACE(black_hole ? "service holds every request" : "service answers");
+        service->clear_faults();
+        TarvelClientGUI& gui = make_udp_panel();
+        start_simulator();
+        ui(gui).callsign_entry->setText("DLH4AB");
+        window->show();
+        ui(gui).connect_button->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto pilot = service->pilots().pilot(KEY);
+                return pilot && pilot->position && pilot->position->latitude > 50.0;
+            },
+            10000));
+        if (black_hole) {
+            service->set_fault("*", standin::Fault::black_hole_fault());
+            // A report is held by the service when the window closes.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto puts = service->requests_to("/api/position");
+                    return !puts.empty() && puts.back().method == "PUT" && puts.back().status == 0;
+                },
+                5000));
+        }
+        service->clear_requests();
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        sender.reset();
+        window.reset();
+        panel = nullptr;
+        EXPECT_LT(elapsed.elapsed(), 2500);
+
+        int withdrawals = 0;
+        for (const auto& request : service->requests_to("/api/position")) {
+            withdrawals += request.method == "DELETE" ? 1 : 0;
+            EXPECT_NE(request.method, "PUT") << "nothing is reported after the withdrawal";
+        }
+        EXPECT_EQ(withdrawals, 1);
+        if (!black_hole) {
+            EXPECT_FALSE(service->pilots().pilot(KEY)->position);
+        }
+    }
+    service->clear_faults();
+}
+
+}  // namespace
+}  // namespace tarvel

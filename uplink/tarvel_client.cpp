@@ -496,7 +496,7 @@ void TarvelClient::note_flight_plan(bool registered) {
     }
 }
 
-void TarvelClient::stop() {
+void TarvelClient::stop(double send_thread_wait_s) {
     running_.store(false);
     ledger_->_remove_unfinished_wip_on_stop();
     if (owns_data_source_) {
@@ -505,7 +505,7 @@ void TarvelClient::stop() {
         atc_line("[DEBUG ATC] No data source to stop (ATC mode)");
     }
     if (send_thread_.joinable()) {
-        wait_for_send_thread(2.0);
+        wait_for_send_thread(send_thread_wait_s);
     }
     HttpReply reply = http_session_->del(api_url_);
     if (reply.has_reply()) {

@@ -46,8 +46,9 @@ class TarvelClient {
     // that cannot start throws.
     void start();
     // Ends the send loop, removes an unfinished logbook file, stops an own data source,
-    // withdraws the position and closes the session. Waits at most 2 s for the send thread.
-    void stop();
+    // withdraws the position and closes the session. Waits at most `send_thread_wait_s` for
+    // the send thread (a window that closes has less time to spare).
+    void stop(double send_thread_wait_s = 2.0);
 
     // Sends the flight plan; true when the service accepted it.
     bool register_flight_plan();
