@@ -64,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         XgpsCase{"blank_after_comma", "XGPS, 1,2,3,4,5", Outcome::nothing},
         XgpsCase{"four_fields", "XGPS,1,2,3,4", Outcome::nothing},
         XgpsCase{"empty_field", "XGPS,1,,3,4,5", Outcome::nothing},
-        XgpsCase{"letter_in_field", "XGPS,1,2,3,4,5abc", Outcome::nothing},
+        XgpsCase{"letters_after_last_field_ignored", "XGPS,1,2,3,4,5abc", Outcome::record, 1, 2,
+                 3 * 3.28084, 4, 5 * 1.944},
+        XgpsCase{"letter_in_inner_field", "XGPS,1,2a,3,4,5", Outcome::nothing},
+        XgpsCase{"blank_after_last_field_ignored", "XGPS,1,2,3,4,5 x", Outcome::record, 1, 2,
+                 3 * 3.28084, 4, 5 * 1.944},
         XgpsCase{"no_comma", "XGPS", Outcome::nothing},
         XgpsCase{"other_tag", "XATT,1,2,3,4,5", Outcome::nothing},
         XgpsCase{"two_points", "XGPS,12.3.4,2,3,4,5", Outcome::conversion_error},
@@ -134,7 +138,9 @@ TEST(AttitudeTest, ReadsAndRejects) {
     EXPECT_EQ(_parse_attitude_data("XATTAerofly,271.5,-2.5,10"),
               (AttitudeMessage{271.5, -2.5, 10}));
     EXPECT_EQ(_parse_attitude_data("XATT,1,2,3,4\n"), (AttitudeMessage{1, 2, 3}));
+    EXPECT_EQ(_parse_attitude_data("XATT,1,2,3deg"), (AttitudeMessage{1, 2, 3}));
     EXPECT_FALSE(_parse_attitude_data("XATT,1,2"));
+    EXPECT_FALSE(_parse_attitude_data("XATT,1x,2,3"));
     EXPECT_FALSE(_parse_attitude_data("XATT,1, 2,3"));
     EXPECT_THROW(_parse_attitude_data("XATT,1,2..,3"), FieldConversionError);
 }
@@ -145,7 +151,10 @@ TEST(AircraftTest, ReadsWordFieldsAndRejectsOtherCharacters) {
     EXPECT_EQ(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f,extra\n"),
               (AircraftMessage{"a", "b", "c", "d", "e", "f"}));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b.c,c,d,e,f"));
+    EXPECT_EQ(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f \r\n"),
+              (AircraftMessage{"a", "b", "c", "d", "e", "f"}));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f.g"));
+    EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f g"));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b c,c,d,e,f"));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e"));
 }
@@ -162,12 +171,19 @@ TEST(TrafficTest, ReadsNineFieldsKeepingInnerBlanksOfTheCallsign) {
     EXPECT_EQ(ground->callsign, "X");
 }
 
+TEST(TrafficTest, CallsignEndsAtItsFirstOtherCharacter) {
+    auto traffic = _parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,DLH.123");
+    ASSERT_TRUE(traffic);
+    EXPECT_EQ(traffic->callsign, "DLH");
+    auto speed = _parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310kt,DLH");
+    EXPECT_FALSE(speed);
+}
+
 TEST(TrafficTest, RejectsMalformedAndThrowsOnBadNumbers) {
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,2,270.5,310,DLH"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,11,270.5,310,DLH"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c.6444,50.1,8.5,12000,-800,1,270.5,310,DLH"));
-    EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,DLH.4"));
     EXPECT_THROW(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8-5,12000,-800,1,270.5,310,DLH"),
                  FieldConversionError);
 }

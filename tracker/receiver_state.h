@@ -13,6 +13,7 @@
 #include "support/stop_signal.h"
 #include "tracker/published_value.h"
 #include "tracker/receiver_records.h"
+#include "tracker/record_plausibility.h"
 #include "tracker/recording_files.h"
 #include "tracker/traffic_table.h"
 #include "tracker/udp_receiver.h"
@@ -40,7 +41,9 @@ struct PollSettings {
 
 struct ReceiverState {
     ReceiverState(Clock& clock, UDPReceiverTuning tuning)
-        : clock(clock), tuning(std::move(tuning)) {
+        : clock(clock),
+          tuning(std::move(tuning)),
+          refused(clock, [this](const std::string& line) { debug(line, true); }) {
         simulator_name.store(std::string("Unknown"));
     }
 
@@ -48,6 +51,9 @@ struct ReceiverState {
     void print(const std::string& line) const;
     void debug(const std::string& message, bool always = false) const;
     void error(const std::string& line) const;
+    // False when the console channel of the debug lines is off, so that no line is built for
+    // nothing (always true with a test's own outlet).
+    bool debug_enabled() const;
 
     // The data source's callback.
     void _on_gps_update(const SimulatorGPSData& gps);
@@ -67,6 +73,9 @@ struct ReceiverState {
 
     Clock& clock;
     const UDPReceiverTuning tuning;
+
+    // Records with impossible values never reach the table or the own position.
+    RefusedRecords refused;
 
     std::atomic<bool> running{false};
     std::atomic<double> last_receive_time{0.0};
