@@ -349,7 +349,7 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
 
 void TarvelClientGUI::_retire_connection(std::shared_ptr<UplinkConnection> connection,
                                          bool stop_client, std::function<void()> on_stopped,
-                                         double send_thread_wait_s) {
+                                         double withdrawal_timeout_s) {
     UplinkConnection* ending = connection.get();
     ending_connections_.push_back(connection);
     ending->begin_stop(
@@ -361,7 +361,7 @@ void TarvelClientGUI::_retire_connection(std::shared_ptr<UplinkConnection> conne
                 on_stopped();
             }
         },
-        send_thread_wait_s);
+        withdrawal_timeout_s);
 }
 
 void TarvelClientGUI::_stop_connection() {

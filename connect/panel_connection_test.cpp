@@ -473,7 +473,7 @@ TEST_F(PanelConnectionTest, RefusedReportsTurnTheServerIndicatorAmberAndAreLogge
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             EXPECT_NE(dot->fill_color(), QColor("#00ff00"));
-            return gui.client()->report_outcome().consecutive_failures >= 3 &&
+            return gui.client()->report_status().consecutive_failures >= 3 &&
                    text->text().endsWith(" in a row)") && !text->text().endsWith("(1 in a row)") &&
                    !text->text().endsWith("(2 in a row)");
         },

@@ -24,8 +24,8 @@ std::optional<double> fresh_gps_time(const SimulatorDataSource* source) {
 
 }  // namespace
 
-std::string reports_failing_text(const ReportOutcome& outcome) {
-    return "Reports failing: " + outcome.last_failure + " (" +
+std::string reports_failing_text(const ReportStatus& outcome) {
+    return "Reports failing: " + outcome.last_reason + " (" +
            std::to_string(outcome.consecutive_failures) + " in a row)";
 }
 
@@ -102,8 +102,8 @@ void TarvelClientGUI::update_status_loop() {
 
     if (connected) {
         check_server_health();
-        report_outcome_ = current->report_outcome();
-        _log_report_outcome();
+        report_outcome_ = current->report_status();
+        _log_report_status();
         _show_server_indicator();
     } else {
         update_server_status_left(false, "Not connected");
@@ -165,10 +165,10 @@ void TarvelClientGUI::_show_server_indicator() {
     update_server_status_left(server_online_, health_status_);
 }
 
-void TarvelClientGUI::_log_report_outcome() {
+void TarvelClientGUI::_log_report_status() {
     const bool failing = report_outcome_.consecutive_failures > 0;
     if (failing && !reports_failing_logged_) {
-        add_status_message("Reports failing: " + report_outcome_.last_failure);
+        add_status_message("Reports failing: " + report_outcome_.last_reason);
     } else if (!failing && reports_failing_logged_) {
         add_status_message("Reports getting through again");
     }

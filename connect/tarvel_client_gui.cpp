@@ -104,9 +104,9 @@ void TarvelClientGUI::close_connection(double budget_s) {
         stop_traffic_polling();
         std::shared_ptr<UplinkConnection> ending = std::move(connection_);
         connection_id_ = 0;
-        // The send thread gets half the budget to finish a report, so that the withdrawal
-        // still leaves in time when the service holds that report.
-        _retire_connection(std::move(ending), /*stop_client=*/true, {}, budget_s / 2.0);
+        // The client's stop gives up a report in flight, so the withdrawal leaves at once even
+        // when the service holds that report.
+        _retire_connection(std::move(ending), /*stop_client=*/true, {}, budget_s);
     }
     for (const auto& ending : ending_connections_) {
         const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();

@@ -18,7 +18,7 @@
 #include "connect/workers/ui_post.h"
 #include "intake/gps_data.h"
 #include "support/clock.h"
-#include "uplink/report_outcome.h"
+#include "uplink/tarvel_client.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -42,7 +42,7 @@ class UplinkConnection;
 
 // The server indicator's text while reports fail:
 // "Reports failing: 500 Internal Server Error (12 in a row)".
-std::string reports_failing_text(const ReportOutcome& outcome);
+std::string reports_failing_text(const ReportStatus& outcome);
 
 // What the program leaves at its defaults and tests change: ports, time and pace.
 struct TarvelClientGUISettings {
@@ -253,7 +253,7 @@ class TarvelClientGUI : public QWidget {
     void _send_squawk_to_client(const std::string& squawk_code);
     // Hands a connection to its stop thread and keeps it until `on_stopped` has run.
     void _retire_connection(std::shared_ptr<UplinkConnection> connection, bool stop_client,
-                            std::function<void()> on_stopped, double send_thread_wait_s = 2.0);
+                            std::function<void()> on_stopped, double withdrawal_timeout_s = 5.0);
     bool _is_current(std::uint64_t connection_id) const;
     PostToUi _ui_post() const;
 
@@ -265,7 +265,7 @@ class TarvelClientGUI : public QWidget {
     // Redraws the server indicator from the last health answer and the reports' outcome.
     void _show_server_indicator();
     // Logs when reports start failing and get through again, and the flight plan's fate.
-    void _log_report_outcome();
+    void _log_report_status();
 
     // Display scaling (tarvel_client_gui.cpp).
     double _configure_display_scaling();
@@ -368,7 +368,7 @@ class TarvelClientGUI : public QWidget {
     bool server_online_ = false;
     bool sim_connected_message_shown_ = false;
     // The current connection's reports as of the last tick, and what the log has said of them.
-    ReportOutcome report_outcome_;
+    ReportStatus report_outcome_;
     bool reports_failing_logged_ = false;
     FlightPlanState flight_plan_logged_ = FlightPlanState::not_sent;
 };

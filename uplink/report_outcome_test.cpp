@@ -58,21 +58,6 @@ TEST(ReportOutcome, FailureReasonsAndWhichFlightPlansAreWorthSendingAgain) {
     }
 }
 
-TEST(ReportOutcome, BoardCountsFailuresUntilOneIsAccepted) {
-    ReportOutcomeBoard board;
-    HttpReply failed;
-    failed.status = 500;
-    failed.reason = "Internal Server Error";
-    board.record_report(failed);
-    board.record_report(failed);
-    EXPECT_EQ(board.current().consecutive_failures, 2);
-    EXPECT_EQ(board.current().last_failure, "500 Internal Server Error");
-    HttpReply accepted;
-    accepted.status = 200;
-    board.record_report(accepted);
-    EXPECT_EQ(board.current(), ReportOutcome{});
-}
-
 // A tower client (it reports its fixed position every second without a simulator) against the
 // stand-in, on a manual clock so that the seconds pass as fast as the loop runs.
 class ClientOutcomeTest : public ::testing::Test {
@@ -125,12 +110,12 @@ class ClientOutcomeTest : public ::testing::Test {
 TEST_F(ClientOutcomeTest, FailingReportsAreCountedWithTheirReasonUntilOneGetsThrough) {
     service->set_fault("/api/position", standin::Fault::answer(500));
     start_client();
-    ASSERT_TRUE(eventually([&] { return client->report_outcome().consecutive_failures >= 3; }));
-    EXPECT_EQ(client->report_outcome().last_failure, "500 Internal Server Error");
+    ASSERT_TRUE(eventually([&] { return client->report_status().consecutive_failures >= 3; }));
+    EXPECT_EQ(client->report_status().last_reason, "500 Internal Server Error");
     service->clear_faults();
-    ASSERT_TRUE(eventually([&] { return client->report_outcome().consecutive_failures == 0; }));
-    EXPECT_EQ(client->report_outcome().last_failure, "");
-    EXPECT_EQ(client->report_outcome().flight_plan, FlightPlanState::registered);
+    ASSERT_TRUE(eventually([&] { return client->report_status().consecutive_failures == 0; }));
+    EXPECT_EQ(client->report_status().last_reason, "");
+    EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::registered);
 }
 
 TEST_F(ClientOutcomeTest, AFlightPlanTheServiceMissedIsSentBeforeTheNextReport) {
@@ -138,10 +123,10 @@ TEST_F(ClientOutcomeTest, AFlightPlanTheServiceMissedIsSentBeforeTheNextReport) 
     outage.remaining = 1;
     service->set_fault("/api/flightplan", outage);
     start_client();
-    EXPECT_EQ(client->report_outcome().flight_plan, FlightPlanState::pending);
+    EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::pending);
     ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 3; }));
-    EXPECT_EQ(client->report_outcome().flight_plan, FlightPlanState::registered);
-    EXPECT_EQ(client->report_outcome().flight_plan_attempts, 2);
+    EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::registered);
+    EXPECT_EQ(client->report_status().flight_plan_attempts, 2);
     const std::vector<std::string> sent = puts();
     ASSERT_GE(sent.size(), 5u);
     // The failed plan, the initial report, the plan again, then reports only.
@@ -156,7 +141,7 @@ TEST_F(ClientOutcomeTest, AFlightPlanTheServiceMissedIsSentBeforeTheNextReport) 
 TEST_F(ClientOutcomeTest, AFlightPlanTheServiceRefusedIsNotSentAgain) {
     service->set_fault("/api/flightplan", standin::Fault::answer(400));
     start_client();
-    EXPECT_EQ(client->report_outcome().flight_plan, FlightPlanState::refused);
+    EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::refused);
     ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 3; }));
     EXPECT_EQ(service->requests_to("/api/flightplan").size(), 1u);
 }

@@ -48,7 +48,7 @@ bool UplinkConnection::callsign_lookup_running() const {
 }
 
 void UplinkConnection::begin_stop(bool stop_client, std::function<void()> on_stopped,
-                                  double send_thread_wait_s) {
+                                  double withdrawal_timeout_s) {
     if (stopping()) {
         return;
     }
@@ -56,11 +56,11 @@ void UplinkConnection::begin_stop(bool stop_client, std::function<void()> on_sto
     control_.wake.set();
     stop_callsign_lookup();
     stop_thread_ =
-        std::thread([this, stop_client, send_thread_wait_s, on_stopped = std::move(on_stopped)] {
+        std::thread([this, stop_client, withdrawal_timeout_s, on_stopped = std::move(on_stopped)] {
             if (stop_client) {
                 std::lock_guard lock(control_.start_mutex);
                 try {
-                    client_->stop(send_thread_wait_s);
+                    client_->stop(withdrawal_timeout_s);
                 } catch (...) {
                     // Stopping goes as far as it can; the connection ends in any case.
                 }

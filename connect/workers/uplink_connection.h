@@ -51,9 +51,9 @@ class UplinkConnection {
     // starts the client (or waits until that start is over), stops the client when
     // `stop_client` (which withdraws the position), and waits for the worker and the lookup.
     // Then `on_stopped` runs on the user-interface thread. Once per connection.
-    // `send_thread_wait_s` is how long the client's stop waits for its send thread.
+    // The client's final withdrawal waits at most `withdrawal_timeout_s` for the service.
     void begin_stop(bool stop_client, std::function<void()> on_stopped,
-                    double send_thread_wait_s = 2.0);
+                    double withdrawal_timeout_s = 5.0);
     // Waits at most `timeout_s` until the stop thread has stopped the client (its final
     // withdrawal answered or failed). True when it has.
     bool wait_client_stopped(double timeout_s);
