@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/clock.h"
+#include "support/repeat_limiter.h"
 #include "support/stop_signal.h"
 #include "tracker/published_value.h"
 #include "tracker/receiver_records.h"
@@ -40,7 +41,9 @@ struct PollSettings {
 
 struct ReceiverState {
     ReceiverState(Clock& clock, UDPReceiverTuning tuning)
-        : clock(clock), tuning(std::move(tuning)) {
+        : clock(clock),
+          tuning(std::move(tuning)),
+          datagram_errors([this](const std::string& line) { print(line); }, clock) {
         simulator_name.store(std::string("Unknown"));
     }
 
@@ -67,6 +70,9 @@ struct ReceiverState {
 
     Clock& clock;
     const UDPReceiverTuning tuning;
+    // The listeners' lines that a sender can cause once per datagram pass a few per second per
+    // kind, so that a flood of garbage cannot fill the console; the rest are counted.
+    RepeatLimiter datagram_errors;
 
     std::atomic<bool> running{false};
     std::atomic<double> last_receive_time{0.0};
