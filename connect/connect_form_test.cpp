@@ -50,6 +50,13 @@ TEST(ConnectForm, ProblemsComeInOrderWithTheirStepAndMessage) {
          ConnectFormStep::credentials, "Error: Server URL is required"},
         {"blank key", [](ConnectForm& f) { f.api_key = " \t"; }, ConnectFormStep::credentials,
          "Error: API Key is required"},
+        {"malformed URL before a blank key",
+         [](ConnectForm& f) {
+             f.server_url = " http://[::1 ";
+             f.api_key = "";
+         },
+         ConnectFormStep::credentials,
+         "Error: Server URL is not valid: the IPv6 address lacks its closing ']'"},
         {"bad ATC and bad cruise",
          [](ConnectForm& f) {
              f.atc_mode = true;

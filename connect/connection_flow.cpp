@@ -37,6 +37,7 @@ void TarvelClientGUI::apply_input_states(const InputStates& states) {
         entry->setEnabled(states.form_entries);
     }
     flightplan_route_text->setEnabled(states.route);
+    atc_mode_checkbox->setEnabled(states.atc_choice);
     apply_atc_governed_states(states);
     connect_button->setText(QString::fromStdString(states.connect_text));
     connect_button->setEnabled(states.connect_enabled);

@@ -140,6 +140,10 @@ void TarvelClientGUI::_apply_server_health(std::uint64_t connection_id, bool onl
     if (log_line) {
         add_status_message(*log_line);
     }
+    // The indicator shows one line of it; the log keeps each new failure whole.
+    if (!online && status != health_status_) {
+        add_status_message(status);
+    }
     health_status_ = status;
     server_online_ = online;
     update_server_status_left(online, status);

@@ -103,6 +103,8 @@ class TarvelClientGUI : public QWidget {
     // Redraws the server indicator: green when connected, red otherwise; the message replaces
     // the default text ("Connected" / "Disconnected") when not empty.
     void update_server_status_left(bool connected, std::string_view message = {});
+    // Redraws the server indicator in amber: connected, but the reports do not get through.
+    void update_server_status_warning(std::string_view message);
     // Redraws the simulator indicator: green when receiving, grey otherwise; default texts
     // "Receiving data" / "No data".
     void update_sim_status(bool receiving, std::string_view message = {});
@@ -202,7 +204,56 @@ class TarvelClientGUI : public QWidget {
     // Threads of ended connections still finishing their stop.
     std::size_t ending_connections() const { return ending_connections_.size(); }
 
-    // --- Widgets, for the connect subsystem and its tests ---
+  private:
+    // Layout (panel_layout.cpp).
+    void setup_ui();
+    QGroupBox* build_server_frame();
+    QGroupBox* build_simulator_frame();
+    QGroupBox* build_atc_frame();
+    QGroupBox* build_squawk_frame();
+    QGroupBox* build_ledger_frame();
+    QGroupBox* build_flightplan_frame();
+    QGroupBox* build_status_frame();
+    void connect_signals();
+
+    // Input states (connection_flow.cpp).
+    SimulatorSource simulator_source() const;
+    void apply_input_states(const InputStates& states);
+    // The inputs that follow the ATC setting: source choice, IP entry, ATC entries, squawk,
+    // logbook.
+    void apply_atc_governed_states(const InputStates& states);
+    void apply_simulator_ip_rule();
+    void update_ui_state();
+    void _revert_connect_ui();
+    void _finish_disconnect();
+
+    // The connection flow (connection_flow.cpp).
+    void _start_connection(const ConnectRequest& request);
+    void _poll_detection();
+    void _complete_detection();
+    void _connect_phase2(const ConnectRequest& request);
+    void _stop_connection();
+    void _send_squawk_to_client(const std::string& squawk_code);
+    // Hands a connection to its stop thread and keeps it until `on_stopped` has run.
+    void _retire_connection(std::shared_ptr<UplinkConnection> connection, bool stop_client,
+                            std::function<void()> on_stopped);
+    bool _is_current(std::uint64_t connection_id) const;
+    PostToUi _ui_post() const;
+
+    // Status loop (status_loop.cpp).
+    void _apply_server_health(std::uint64_t connection_id, bool online, const std::string& status,
+                              const std::optional<std::string>& log_line);
+    Clock& _clock() const;
+    int _client_udp_port() const;
+
+    // Display scaling (tarvel_client_gui.cpp).
+    double _configure_display_scaling();
+    void _apply_standalone_geometry(QWidget* window);
+    // Gives every widget field its name as objectName.
+    void _name_widgets();
+
+    // The widgets, each named (objectName) as its field, so that tests and the program that
+    // embeds the panel find them with findChild.
 
     QLabel* title_label = nullptr;
     ScrollableColumn* left_canvas = nullptr;
@@ -253,52 +304,6 @@ class TarvelClientGUI : public QWidget {
     // Status Messages
     QGroupBox* status_frame = nullptr;
     QPlainTextEdit* status_text = nullptr;
-
-  private:
-    // Layout (panel_layout.cpp).
-    void setup_ui();
-    QGroupBox* build_server_frame();
-    QGroupBox* build_simulator_frame();
-    QGroupBox* build_atc_frame();
-    QGroupBox* build_squawk_frame();
-    QGroupBox* build_ledger_frame();
-    QGroupBox* build_flightplan_frame();
-    QGroupBox* build_status_frame();
-    void connect_signals();
-
-    // Input states (connection_flow.cpp).
-    SimulatorSource simulator_source() const;
-    void apply_input_states(const InputStates& states);
-    // The inputs that follow the ATC setting: source choice, IP entry, ATC entries, squawk,
-    // logbook.
-    void apply_atc_governed_states(const InputStates& states);
-    void apply_simulator_ip_rule();
-    void update_ui_state();
-    void _revert_connect_ui();
-    void _finish_disconnect();
-
-    // The connection flow (connection_flow.cpp).
-    void _start_connection(const ConnectRequest& request);
-    void _poll_detection();
-    void _complete_detection();
-    void _connect_phase2(const ConnectRequest& request);
-    void _stop_connection();
-    void _send_squawk_to_client(const std::string& squawk_code);
-    // Hands a connection to its stop thread and keeps it until `on_stopped` has run.
-    void _retire_connection(std::shared_ptr<UplinkConnection> connection, bool stop_client,
-                            std::function<void()> on_stopped);
-    bool _is_current(std::uint64_t connection_id) const;
-    PostToUi _ui_post() const;
-
-    // Status loop (status_loop.cpp).
-    void _apply_server_health(std::uint64_t connection_id, bool online, const std::string& status,
-                              const std::optional<std::string>& log_line);
-    Clock& _clock() const;
-    int _client_udp_port() const;
-
-    // Display scaling (tarvel_client_gui.cpp).
-    double _configure_display_scaling();
-    void _apply_standalone_geometry(QWidget* window);
 
     QWidget* container_ = nullptr;
     QWidget* root_ = nullptr;

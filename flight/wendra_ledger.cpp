@@ -36,12 +36,6 @@ std::string in_quotes_or_none(const std::optional<std::string>& text) {
     return text ? in_quotes(*text) : "None";
 }
 
-std::string fixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
 std::string row_listing(const std::vector<std::string>& row) {
     std::string text = "[";
     for (size_t i = 0; i < row.size(); ++i) {
@@ -116,18 +110,19 @@ void WendraLedger::_fire_ledger_triggers(const std::string& previous_phase,
     }
 
     const auto& wip = state_._ledger_csv_temp_path;
-    ledger_line(
-        "[DEBUG LEDGER] sm_ret=" + in_quotes_or_none(result) + " sm_state_before_tick=" +
-        in_quotes(previous_phase) + " internal_now=" + in_quotes(record.get_state()) +
-        " spd_kts=" + fixed(record.get_speed(), 1) + " alt_ft=" + fixed(record.get_altitude(), 0) +
-        " arr_elev_ft=" + fixed(record.arrival_airport->altitude, 0) +
-        " land_band_top_msl_<=" + fixed(record._arrival_landing_ceiling_msl(), 0) +
-        " airborne_bridge_need_alt_below_cruise_floor=" +
-        fixed(record.cruise_altitude - _CRUISE_CLEARANCE_BELOW_FT, 0) +
-        " sent_dep_csv=" + (state_.sent_departure_message ? "True" : "False") +
-        " sent_land_csv=" + (state_.sent_arrival_message ? "True" : "False") +
-        " wip_file=" + (wip ? in_quotes(wip->filename().string()) : std::string("None")) +
-        " dep_t=" + in_quotes(record.departure_time) + " arr_t=" + in_quotes(record.arrival_time));
+    ledger_line("[DEBUG LEDGER] sm_ret=" + in_quotes_or_none(result) + " sm_state_before_tick=" +
+                in_quotes(previous_phase) + " internal_now=" + in_quotes(record.get_state()) +
+                " spd_kts=" + format_fixed(record.get_speed(), 1) +
+                " alt_ft=" + format_fixed(record.get_altitude(), 0) +
+                " arr_elev_ft=" + format_fixed(record.arrival_airport->altitude, 0) +
+                " land_band_top_msl_<=" + format_fixed(record._arrival_landing_ceiling_msl(), 0) +
+                " airborne_bridge_need_alt_below_cruise_floor=" +
+                format_fixed(record.cruise_altitude - _CRUISE_CLEARANCE_BELOW_FT, 0) +
+                " sent_dep_csv=" + (state_.sent_departure_message ? "True" : "False") +
+                " sent_land_csv=" + (state_.sent_arrival_message ? "True" : "False") +
+                " wip_file=" + (wip ? in_quotes(wip->filename().string()) : std::string("None")) +
+                " dep_t=" + in_quotes(record.departure_time) +
+                " arr_t=" + in_quotes(record.arrival_time));
 
     if (!result) {
         return;

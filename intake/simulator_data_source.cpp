@@ -131,12 +131,6 @@ constexpr double LONGEST_RECONNECT_DELAY_S = 10.0;
 // A reply is read up to its line feed, but never more than this many bytes.
 constexpr std::size_t MAX_REPLY_BYTES = 101;
 
-std::string one_decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 // The connection to FSWidget failed or ended: reported as a connection error.
 class ConnectionError : public std::runtime_error {
   public:
@@ -331,7 +325,7 @@ void receive_loop_fswidget(const std::shared_ptr<SourceState>& state_ptr, std::u
             socket = connect_fswidget(state, id);
         } catch (const SocketError& error) {
             failure = std::string("FSWidget connection failed: ") + error.what() +
-                      ", retrying in " + one_decimal(delay) + "s...";
+                      ", retrying in " + format_fixed(delay, 1) + "s...";
         } catch (const std::exception& error) {
             // Not a network failure: named as such, and waited for all the same.
             failure = std::string("Unexpected error in FSWidget receive loop: ") + error.what();

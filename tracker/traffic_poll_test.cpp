@@ -284,6 +284,27 @@ TEST_F(TrafficPoll, AnEmptyAnswerEmptiesTheTableAndStaysConnected) {
     EXPECT_TRUE(snapshot.traffic.empty());
 }
 
+TEST_F(TrafficPoll, EntriesWithImpossibleValuesAreRefusedAndTheRestKept) {
+    json far_north = aircraft("BAD001", "NORTH");
+    far_north["latitude"] = 1e30;
+    json too_high = aircraft("BAD002", "HIGH");
+    too_high["altitude_ft"] = json::parse("9999999999999999999999999");
+    json west = aircraft("BAD003", "WEST");
+    west["longitude"] = -180.5;
+    serve({{"traffic", {far_north, aircraft("AAAAAA", "GOOD"), too_high, west}}});
+    receiver->start_receiving();
+    receiver->set_http_api(service->base_url(), KEY);
+    first_cycle();
+
+    EXPECT_EQ(order(receiver->traffic_data()), (std::vector<std::string>{"AAAAAA=GOOD"}));
+    EXPECT_EQ(receiver->refused_records(), 3);
+    const auto refused = log.debug_starting("[DEBUG KESTROW] Refused ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].message,
+              "[DEBUG KESTROW] Refused traffic record BAD001: latitude 1e+30 outside -90..90");
+    EXPECT_TRUE(errors_logged().empty());
+}
+
 TEST_F(TrafficPoll, TheQueryFollowsTheOwnPositionElseTheObserver) {
     service->set_fault("/api/traffic", standin::Fault::answer(503));
     receiver->start_receiving();

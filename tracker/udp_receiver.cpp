@@ -34,6 +34,10 @@ void ReceiverState::debug(const std::string& message, bool always) const {
     }
 }
 
+bool ReceiverState::debug_enabled() const {
+    return tuning.debug_print || terminal_debug_enabled(CHANNEL_KESTROW);
+}
+
 void ReceiverState::error(const std::string& line) const {
     if (tuning.error_line) {
         tuning.error_line(line);
@@ -43,6 +47,12 @@ void ReceiverState::error(const std::string& line) const {
 }
 
 void ReceiverState::_on_gps_update(const SimulatorGPSData& gps) {
+    if (const auto why = implausible_position(gps.latitude, gps.longitude, gps.altitude)) {
+        // The simulator is alive, but this fix must not move the map.
+        last_receive_time = clock.now();
+        refused.refuse("own position", *why);
+        return;
+    }
     latest_gps_data.store(
         GPSData{gps.longitude, gps.latitude, gps.altitude, gps.track, gps.ground_speed});
     last_receive_time = clock.now();
@@ -209,6 +219,10 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             if (!traffic) {
                 state->datagram_errors.print("DEBUG: Failed to parse XTRAFFIC message",
                                              "DEBUG: Failed to parse XTRAFFIC message!");
+                continue;
+            }
+            if (const auto why = implausible_value(*traffic)) {
+                state->refused.refuse("traffic record " + traffic->icao_address, *why);
                 continue;
             }
             state->insert_traffic(*control, std::make_shared<const AirTrafficData>(*traffic), now);
@@ -568,6 +582,10 @@ bool UDPReceiver::armed_for_recording() const {
     return state_->armed_for_recording;
 }
 
+long UDPReceiver::refused_records() const {
+    return state_->refused.total();
+}
+
 std::string UDPReceiver::simulator_name() const {
     auto name = state_->simulator_name.load();
     return name ? *name : std::string();
@@ -610,7 +628,7 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     if (!traffic) {
         return std::nullopt;
     }
-    AirTrafficData data;
+    AirTrafficData data = traffic_with_placeholders("N/B");
     data.icao_address = std::move(traffic->icao_address);
     data.latitude = traffic->latitude;
     data.longitude = traffic->longitude;
@@ -620,12 +638,6 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     data.heading_true = traffic->heading_true;
     data.velocity_knots = traffic->velocity_knots;
     data.callsign = std::move(traffic->callsign);
-    data.squawk_code = "0000";
-    data.departure_airport = "N/B";
-    data.arrival_airport = "N/B";
-    data.airplane_model = "N/B";
-    data.airplane_livery = "N/B";
-    data.flightplan_route = "NO DATA";
     return data;
 }
 

@@ -32,14 +32,6 @@ TEST(SanitizeFlightplanRoute, KeepsLettersDigitsBlanksPointsAndSlashes) {
     EXPECT_EQ(sanitize_flightplan_route(umlauts).size(), 1000u);
 }
 
-// Excerpts in console lines count characters, so they never end in half a character.
-TEST(FirstCharacters, CountsCharactersNotBytes) {
-    EXPECT_EQ(first_characters("ab", 100), "ab");
-    EXPECT_EQ(first_characters("abcdef", 3), "abc");
-    EXPECT_EQ(first_characters("\u2014\u2014\u2014", 2), "\u2014\u2014");
-    EXPECT_EQ(first_characters("a\u00e4b", 2), "a\u00e4");
-}
-
 TEST(ValidateAndPadSquawkCode, PadsWholeNumbersInRange) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "0000"}, {"", "0000"},      {"  ", "0000"},

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "support/console.h"
+#include "support/json_text.h"
 #include "support/terminal_debug.h"
 #include "support/text.h"
 #include "uplink/flight_plan_text.h"
@@ -36,10 +37,6 @@ std::optional<nlohmann::json> parse_json(const std::string& body) {
         return std::nullopt;
     }
     return parsed;
-}
-
-std::string json_text(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
 }  // namespace
