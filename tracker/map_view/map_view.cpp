@@ -186,6 +186,24 @@ bool MapView::set_marker_click_handler(MarkerId id, MarkerClickHandler on_click)
     return markers_.set_click_handler(id, std::move(on_click));
 }
 
+bool MapView::set_marker_label_priority(MarkerId id, int priority) {
+    return repaint_if(markers_.set_label_priority(id, priority));
+}
+
+bool MapView::set_marker_halo(MarkerId id, const QColor& colour) {
+    return repaint_if(markers_.set_halo(id, colour));
+}
+
+void MapView::set_label_placement(bool on) {
+    markers_.set_label_placement(on);
+    update();
+}
+
+void MapView::set_label_focus(std::optional<LatLon> focus) {
+    markers_.set_label_focus(focus);
+    update();
+}
+
 void MapView::set_default_marker_text_style(const MarkerTextStyle& style) {
     markers_.set_default_text_style(style);
     update();

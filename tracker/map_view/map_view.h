@@ -74,6 +74,22 @@ class MapView : public QWidget {
     bool set_marker_text_style(MarkerId id, const MarkerTextStyle& style);
     bool set_marker_data(MarkerId id, QVariant data);
     bool set_marker_click_handler(MarkerId id, MarkerClickHandler on_click);
+    // Labels of higher priority are placed first and so are always shown when there is room
+    // beside their icon at all (default 0).
+    bool set_marker_label_priority(MarkerId id, int priority);
+    // A ring of colour behind the marker's icon, as for an emergency; transparent for none.
+    bool set_marker_halo(MarkerId id, const QColor& colour);
+    // Label placement (on by default): labels never overlap one another or hide an icon; a
+    // label without room near its icon is left out until zoom or space allows. Off: every
+    // label right of its icon.
+    void set_label_placement(bool on);
+    bool label_placement() const { return markers_.label_placement(); }
+    // Among labels of equal priority, those nearer this point are placed first (the own
+    // position); nothing: the view's centre.
+    void set_label_focus(std::optional<LatLon> focus);
+    // The labels and icons as the last paint drew them, in widget pixels.
+    const std::vector<DrawnLabel>& drawn_labels() const { return markers_.drawn_labels(); }
+    const std::vector<DrawnLabel>& drawn_icons() const { return markers_.drawn_icons(); }
     bool has_marker(MarkerId id) const { return markers_.contains(id); }
     std::optional<LatLon> marker_position(MarkerId id) const { return markers_.position(id); }
     QString marker_text(MarkerId id) const { return markers_.text(id); }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
 
 namespace tarvel::kestrow {
 namespace {
@@ -348,6 +353,113 @@ QPixmap icon_from_assets(const char* name, int size, const QColor& fallback) {
 
 // Renders a view with tiles, traffic, a route and range rings for a person to look at; the
 // picture lands in the build folder's "screenshots".
+bool boxes_overlap(const QRectF& a, const QRectF& b) {
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+           b.top() < a.bottom();
+}
+
+TEST_F(MapViewTest, PlacedLabelsNeverOverlapOrHideAnIconAndThePriorOnesAreAlwaysShown) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(1200, 900);
+    view.set_zoom(8);
+    view.set_position(53.6, 10.0);
+    const QPixmap icon = square_icon(Qt::darkYellow);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(0.0, 1200.0);
+    std::uniform_real_distribution<double> y(0.0, 900.0);
+    std::vector<MarkerId> markers;
+    for (int i = 0; i < 500; ++i) {
+        const LatLon at = view.screen_to_lat_lon({x(random), y(random)});
+        markers.push_back(view.add_marker(
+            at, icon, QString("7000 TRF%1 EDDH/EKCH 12NM FL%2").arg(i).arg(100 + i % 300)));
+    }
+    // Placed last but first by priority: a selected and an emergency aircraft in the crowd,
+    // one of them at the right edge.
+    const MarkerId selected = markers[250];
+    const MarkerId emergency = view.add_marker(view.screen_to_lat_lon({1195, 450}), icon,
+                                               "7700 DLH4AB EDDF/EGLL 5NM FL350 EMERGENCY");
+    view.set_marker_label_priority(selected, ALWAYS_SHOWN_LABEL_PRIORITY + 2);
+    view.set_marker_label_priority(emergency, ALWAYS_SHOWN_LABEL_PRIORITY + 1);
+    view.set_marker_halo(emergency, Qt::red);
+    render(view);
+
+    const std::vector<DrawnLabel> labels = view.drawn_labels();
+    const std::vector<DrawnLabel> icons = view.drawn_icons();
+    EXPECT_EQ(icons.size(), 501u) << "every icon stays";
+    EXPECT_GT(labels.size(), 5u);
+    EXPECT_LT(labels.size(), 501u) << "a crowd this dense cannot show every label";
+    const QRectF area(0, 0, 1200, 900);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_TRUE(area.contains(labels[i].box)) << "label " << i << " is cut at the edge";
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            ASSERT_FALSE(boxes_overlap(labels[i].box, labels[j].box)) << i << " and " << j;
+        }
+        // Only the labels that are always shown may, in a crowd, cover another icon.
+        if (labels[i].id == selected || labels[i].id == emergency) {
+            continue;
+        }
+        for (const DrawnLabel& drawn_icon : icons) {
+            ASSERT_FALSE(boxes_overlap(labels[i].box, drawn_icon.box)) << "label " << i;
+        }
+    }
+    auto drawn = [&](MarkerId id) -> std::optional<QRectF> {
+        for (const DrawnLabel& label : labels) {
+            if (label.id == id) {
+                return label.box;
+            }
+        }
+        return std::nullopt;
+    };
+    EXPECT_TRUE(drawn(selected));
+    ASSERT_TRUE(drawn(emergency));
+    EXPECT_LT(drawn(emergency)->right(), 1200.5) << "moved inward, not cut";
+
+    // Zooming in spreads the crowd: more labels find room.
+    const std::size_t at_zoom_8 = labels.size();
+    view.set_zoom(10);
+    render(view);
+    EXPECT_GT(view.drawn_labels().size(), at_zoom_8 / 2);
+
+    // Without placement every label of the view is drawn.
+    view.set_zoom(8);
+    view.set_label_placement(false);
+    render(view);
+    EXPECT_EQ(view.drawn_labels().size(), 501u);
+}
+
+TEST_F(MapViewTest, LabelsMoveInwardAtTheEdgesAndLongOnesEndInAnEllipsis) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(600, 400);
+    view.set_zoom(8);
+    view.set_position(53.6, 10.0);
+    const QPixmap icon = square_icon(Qt::darkYellow);
+    const MarkerId right = view.add_marker(view.screen_to_lat_lon({590, 200}), icon, "7000 EDGE");
+    const MarkerId top = view.add_marker(view.screen_to_lat_lon({300, 3}), icon, "7000 TOP");
+    const QString long_text(60, QChar('W'));
+    const MarkerId wordy = view.add_marker(view.screen_to_lat_lon({40, 300}), icon, long_text);
+    // Two aircraft side by side: the second label goes to the other side.
+    const MarkerId first = view.add_marker(view.screen_to_lat_lon({200, 120}), icon, "7000 A");
+    const MarkerId second = view.add_marker(view.screen_to_lat_lon({230, 120}), icon, "7000 B");
+    render(view);
+
+    std::map<std::uint64_t, QRectF> boxes;
+    for (const DrawnLabel& label : view.drawn_labels()) {
+        boxes[label.id.value] = label.box;
+    }
+    ASSERT_EQ(boxes.size(), 5u);
+    const QRectF area(0, 0, 600, 400);
+    for (const auto& [id, box] : boxes) {
+        EXPECT_TRUE(area.contains(box)) << id;
+    }
+    EXPECT_LT(boxes[right.value].right(), 578.0) << "left of the icon at the right edge";
+    EXPECT_GE(boxes[top.value].top(), 0.0);
+    const QFontMetricsF metrics(view.default_marker_text_style().font);
+    EXPECT_LT(boxes[wordy.value].width(), metrics.horizontalAdvance(QString(41, QChar('W'))));
+    EXPECT_GT(boxes[wordy.value].width(), metrics.horizontalAdvance(QString(38, QChar('W'))));
+    EXPECT_EQ(view.marker_text(wordy), long_text) << "the text itself is kept";
+    EXPECT_FALSE(boxes_overlap(boxes[first.value], boxes[second.value]));
+}
+
 TEST_F(MapViewTest, ScreenshotForReview) {
     TestTileServer server;
     MapView view(nullptr, options_in(cache_));
