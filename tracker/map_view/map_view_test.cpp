@@ -89,8 +89,10 @@ TEST_F(MapViewTest, TilesLoadAndArePaintedAndASecondViewTakesThemFromDisk) {
         view.set_tile_server(server.url_template());
         view.set_zoom(1);  // the whole world: 2 x 2 tiles, exactly the view
         view.set_position(0.0, 0.0);
-        const QImage before = render(view);
-        EXPECT_EQ(before.pixelColor(128, 128), MAP_BACKGROUND_COLOR);
+        render(view);
+        // Until the tiles are there, the built-in map stands in for every one of them.
+        EXPECT_EQ(view.last_tile_paint().from_basemap, 4);
+        EXPECT_FALSE(view.offline_notice_shown()) << "loading is no failure";
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return view.tile_loader().stats().tiles_loaded == 4; }, 5000));
         const QImage after = render(view);
@@ -114,7 +116,7 @@ TEST_F(MapViewTest, TilesLoadAndArePaintedAndASecondViewTakesThemFromDisk) {
     EXPECT_EQ(render(second).pixelColor(40, 60), TEST_TILE_LIGHT);
 }
 
-TEST_F(MapViewTest, MissingTilesAndAnUnreachableServerLeaveTheBackgroundAndGrid) {
+TEST_F(MapViewTest, MissingTilesAndAnUnreachableServerShowTheBuiltInMapWithANotice) {
     TestTileServer server;
     const QString refused =
         QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(tarvel::testing::free_tcp_port());
@@ -134,15 +136,48 @@ TEST_F(MapViewTest, MissingTilesAndAnUnreachableServerLeaveTheBackgroundAndGrid)
         EXPECT_EQ(loader.stats().tiles_loaded, 0);
         const QImage image = render(view);
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
-        // Somewhere in the view a grid line, elsewhere the plain background.
-        bool grid = false;
+        EXPECT_TRUE(view.offline_notice_shown());
+        EXPECT_EQ(view.last_tile_paint().from_basemap, view.last_tile_paint().tiles);
+        // Bavaria is land on the built-in map.
+        EXPECT_EQ(image.pixelColor(40, 120), BASEMAP_LAND_COLOR);
+    }
+}
+
+TEST_F(MapViewTest, TheBuiltInMapDrawsTheCoastNearHamburgWithoutAnyServer) {
+    for (const QString& url_template : {QString(), QString(BUILTIN_BASEMAP_TEMPLATE)}) {
+        SCOPED_TRACE(url_template.toStdString());
+        MapView view(nullptr, options_in(cache_));
+        view.resize(800, 600);
+        view.set_tile_server(url_template);
+        view.set_zoom(9);
+        view.set_position(53.87, 8.70);  // Cuxhaven, where the Elbe meets the North Sea
+        const QImage image = render(view);
+        EXPECT_EQ(view.tile_loader().stats().requests_started, 0);
+        EXPECT_FALSE(view.offline_notice_shown()) << "nothing failed";
+        // The open sea to the north-west, the land to the south-east, and at the coast both
+        // and the coastline between them; never the plain background.
+        auto colour_at = [&](LatLon at) {
+            const QPointF px = view.lat_lon_to_screen(at);
+            return image.pixelColor(px.toPoint());
+        };
+        EXPECT_EQ(colour_at({54.10, 8.25}), BASEMAP_WATER_COLOR);
+        EXPECT_EQ(colour_at({53.70, 9.10}), BASEMAP_LAND_COLOR);
+        const QPoint coast = view.lat_lon_to_screen({53.87, 8.70}).toPoint();
+        bool water = false;
+        bool land = false;
         bool background = false;
-        for (int x = 0; x < image.width(); ++x) {
-            grid = grid || image.pixelColor(x, 5) == MAP_GRID_COLOR;
-            background = background || image.pixelColor(x, 5) == MAP_BACKGROUND_COLOR;
+        for (int dy = -40; dy <= 40; ++dy) {
+            for (int dx = -40; dx <= 40; ++dx) {
+                const QColor c = image.pixelColor(coast + QPoint(dx, dy));
+                water = water || c == BASEMAP_WATER_COLOR;
+                land = land || c == BASEMAP_LAND_COLOR;
+                background = background || c == MAP_BACKGROUND_COLOR;
+            }
         }
-        EXPECT_TRUE(grid);
-        EXPECT_TRUE(background);
+        EXPECT_TRUE(water && land);
+        EXPECT_FALSE(background);
+        // Airports from zoom 8: Hamburg's lies south-east of the view's centre.
+        EXPECT_FALSE(BuiltinBasemap::shipped().airports().empty());
     }
 }
 
@@ -458,6 +493,32 @@ TEST_F(MapViewTest, LabelsMoveInwardAtTheEdgesAndLongOnesEndInAnEllipsis) {
     EXPECT_GT(boxes[wordy.value].width(), metrics.horizontalAdvance(QString(38, QChar('W'))));
     EXPECT_EQ(view.marker_text(wordy), long_text) << "the text itself is kept";
     EXPECT_FALSE(boxes_overlap(boxes[first.value], boxes[second.value]));
+}
+
+TEST_F(MapViewTest, OfflineScreenshotsForReview) {
+    // A server that is not there: the built-in map with its notice, at a world and a local zoom.
+    const QString refused =
+        QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(tarvel::testing::free_tcp_port());
+    for (const int zoom : {4, 9}) {
+        MapView view(nullptr, options_in(cache_));
+        view.resize(1200, 900);
+        view.set_tile_server(refused);
+        view.set_attribution({{"Natural Earth", QUrl("https://www.naturalearthdata.com/")}});
+        view.set_zoom(zoom);
+        view.set_position(53.63, 9.99);
+        view.add_marker({53.63, 9.99}, icon_from_assets("aircraft_icon.png", 32, Qt::blue),
+                        "DLH4AB");
+        render(view);
+        TileLoader& loader = view.tile_loader();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loader.in_flight() == 0 && loader.queued() == 0; },
+                                    10000));
+        const QImage image = render(view);
+        EXPECT_TRUE(view.offline_notice_shown());
+        QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+        const QString file =
+            QString(TARVEL_SCREENSHOT_DIR) + QString("/map_offline_basemap_z%1.png").arg(zoom);
+        ASSERT_TRUE(image.save(file)) << file.toStdString();
+    }
 }
 
 TEST_F(MapViewTest, ScreenshotForReview) {
