@@ -2,16 +2,13 @@
 // its own, against the stand-in service on loopback.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 
 #include "support/net_socket.h"
 #include "support/testing/child_process.h"
+#include "support/testing/held_udp_port.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "support/utf8_text.h"
 #include "tools/standin/service.h"
@@ -24,10 +21,7 @@ constexpr const char* KEY = "cli-secret-key-42";
 class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         program = folder.path() / "tarvel_client_web";
         std::filesystem::copy_file(testing::programs_dir() / "tarvel_client_web", program);
     }
@@ -234,16 +228,9 @@ TEST_F(CommandLineTest, AnInterruptDuringAHungStartEndsTheProgramQuickly) {
 
 TEST_F(CommandLineTest, APortThatCannotBeBoundIsFatal) {
     // Another program holds the port without address reuse.
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &len);
+    const testing::HeldUdpPort held;
     int code = run({"--api-key", KEY, "--server", service->base_url(), "--aerofly-port",
-                    std::to_string(ntohs(addr.sin_port))});
-    ::close(holder);
+                    std::to_string(held.port())});
     EXPECT_EQ(code, 1);
     EXPECT_NE(output.find("Fatal error: "), std::string::npos) << output;
 }

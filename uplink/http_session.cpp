@@ -487,6 +487,7 @@ HttpReply run(HttpChannel& channel, Transfer transfer) {
         reply.body = std::move(raw.body);
         if (raw.status >= 400) {
             std::string reason = raw.reason.empty() ? standard_reason(raw.status) : raw.reason;
+            reply.reason = without_key(reason, transfer.api_key);
             const char* kind = raw.status < 500   ? "Client Error"
                                : raw.status < 600 ? "Server Error"
                                                   : "Error";

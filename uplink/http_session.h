@@ -16,8 +16,9 @@ namespace tarvel {
 struct HttpReply {
     long status = 0;  // 0 when no reply arrived
     std::string body;
-    std::string error;  // the failure in words when the request failed (no reply, or a status
-                        // 400..599); empty on success
+    std::string error;   // the failure in words when the request failed (no reply, or a status
+                         // 400..599); empty on success
+    std::string reason;  // the reason phrase of a failure status ("Internal Server Error")
     bool has_reply() const { return status != 0; }
     bool ok() const { return status > 0 && status < 400; }
 };

@@ -209,6 +209,7 @@ bool TarvelClient::register_flight_plan() {
     atc_line("[DEBUG ATC] Sending flight plan: " +
              plan.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", plan, cancellable());
+    flight_plan_reply_ = reply;
     if (!reply.ok() && cancelled_.load()) {
         return false;  // given up by the user, not refused by the service
     }
@@ -289,12 +290,16 @@ void TarvelClient::start() {
     check_service_health();
     if (!cancelled_.load()) {
         atc_line("[DEBUG ATC] Registering flight plan...");
-        if (register_flight_plan()) {
+        const bool registered = register_flight_plan();
+        if (registered) {
             atc_line("[DEBUG ATC] Flight plan registered successfully");
         } else if (!cancelled_.load()) {
             atc_always(
                 "[DEBUG ATC] \u26a0 Warning: Flight plan registration failed, continuing "
                 "anyway...");
+        }
+        if (!cancelled_.load()) {
+            note_flight_plan(registered);
         }
     }
     if (!cancelled_.load()) {
@@ -455,6 +460,11 @@ void TarvelClient::send_report(long pass, double now, const GPSData& gps) {
 
     step_flight_phase(gps);
 
+    // A flight plan the service missed at the start goes first, so that it learns the
+    // callsign and route before the position.
+    if (report_status().flight_plan == FlightPlanState::pending) {
+        note_flight_plan(register_flight_plan());
+    }
     atc_line("[DEBUG ATC] PUT " + api_url_);
     HttpReply reply = http_session_->put(api_url_, report, cancellable());
     if (reply.ok()) {
@@ -481,7 +491,10 @@ void TarvelClient::on_report_sent(const HttpReply& reply, double now) {
     next_attempt_time_ = 0.0;
     {
         std::lock_guard lock(state_mutex_);
-        report_status_ = ReportStatus{0, "", now, 0.0};
+        report_status_.consecutive_failures = 0;
+        report_status_.last_reason.clear();
+        report_status_.last_success_time = now;
+        report_status_.retry_delay_s = 0.0;
     }
     atc_line("[DEBUG ATC] Updated last_send_time to " + format_fixed(now, 2) + ", next update in " +
              format_fixed(UPDATE_INTERVAL, 1) + "s");
@@ -497,7 +510,7 @@ void TarvelClient::on_report_failed(const HttpReply& reply, double now) {
     {
         std::lock_guard lock(state_mutex_);
         report_status_.consecutive_failures += 1;
-        report_status_.last_reason = reply.error;
+        report_status_.last_reason = request_failure_reason(reply);
         report_status_.retry_delay_s = retry_delay_s_;
     }
     if (running_.load()) {
@@ -570,6 +583,18 @@ void TarvelClient::wait_for_send_thread(double timeout_s) {
     std::unique_lock lock(thread_done_mutex_);
     thread_done_changed_.wait_for(lock, std::chrono::duration<double>(timeout_s),
                                   [this] { return thread_done_; });
+}
+
+void TarvelClient::note_flight_plan(bool registered) {
+    FlightPlanState state = FlightPlanState::refused;
+    if (registered) {
+        state = FlightPlanState::registered;
+    } else if (flight_plan_worth_resending(flight_plan_reply_)) {
+        state = FlightPlanState::pending;
+    }
+    std::lock_guard lock(state_mutex_);
+    report_status_.flight_plan = state;
+    ++report_status_.flight_plan_attempts;
 }
 
 void TarvelClient::cancel_requests() {

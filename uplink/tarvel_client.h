@@ -15,6 +15,7 @@
 #include "intake/simulator_data_source.h"
 #include "support/clock.h"
 #include "uplink/http_session.h"
+#include "uplink/report_outcome.h"
 #include "uplink/tarvel_client_options.h"
 
 namespace tarvel {
@@ -33,6 +34,8 @@ struct ReportStatus {
     std::string last_reason;         // the last failure in words, never the key; empty when fine
     double last_success_time = 0.0;  // wall-clock seconds of the last success; 0: none yet
     double retry_delay_s = 0.0;      // the wait before the next attempt; 0 while reports succeed
+    FlightPlanState flight_plan = FlightPlanState::not_sent;
+    int flight_plan_attempts = 0;  // how often the flight plan was sent
 };
 
 // The uplink for one connection: registers the flight plan, reports the own position about
@@ -118,6 +121,8 @@ class TarvelClient {
     void create_flight_record();
     nlohmann::ordered_json position_report(const GPSData& gps, double timestamp) const;
     void wait_for_send_thread(double timeout_s);
+    // Where the flight plan stands after an attempt that returned `registered`.
+    void note_flight_plan(bool registered);
 
     // Console lines: every one is cleaned of the key, and a reply's excerpt is cut after the
     // cleaning, so that no part of the key survives the cut.
@@ -155,6 +160,9 @@ class TarvelClient {
     double retry_delay_s_ = 0.0;
     std::shared_ptr<aircraft> aircraft_status_obj_;
     std::unique_ptr<WendraLedger> ledger_;
+
+    // The flight plan's last reply: start's, then the send thread's.
+    HttpReply flight_plan_reply_;
 
     std::thread send_thread_;
     std::mutex thread_done_mutex_;
