@@ -123,7 +123,8 @@ TEST_F(ClientOutcomeTest, AFlightPlanTheServiceMissedIsSentBeforeTheNextReport) 
     outage.remaining = 1;
     service->set_fault("/api/flightplan", outage);
     start_client();
-    EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::pending);
+    // The send thread may already have sent the plan again when start returns, so the pending
+    // state in between shows only in the order of the requests below.
     ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 3; }));
     EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::registered);
     EXPECT_EQ(client->report_status().flight_plan_attempts, 2);
