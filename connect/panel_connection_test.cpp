@@ -452,3 +452,115 @@ TEST_F(PanelConnectionTest, ClosingTheWindowWhileRequestsHangIsQuick) {
 
 }  // namespace
 }  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, RefusedReportsTurnTheServerIndicatorAmberAndAreLoggedOnce) {
+    service->set_fault("/api/position", standin::Fault::answer(500));
+    TarvelClientGUI& gui = make_udp_panel();
+    start_simulator();
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).connect_button->click();
+
+    QLabel* text = ui(gui).server_status_label_left;
+    StatusDot* dot = ui(gui).server_status_dot_left;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return text->text().startsWith("Reports failing: 500 Internal Server Error ("); },
+        10000));
+    EXPECT_EQ(dot->fill_color(), QColor("#ffaa00"));
+    // The count goes on while the indicator never turns green.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            EXPECT_NE(dot->fill_color(), QColor("#00ff00"));
+            return gui.client()->report_status().consecutive_failures >= 3 &&
+                   text->text().endsWith(" in a row)") && !text->text().endsWith("(1 in a row)") &&
+                   !text->text().endsWith("(2 in a row)");
+        },
+        10000));
+    EXPECT_EQ(log_messages().count("Reports failing: 500 Internal Server Error"), 1);
+
+    service->clear_faults();
+    ASSERT_TRUE(wait_for_log("Reports getting through again"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->text().startsWith("OK (uptime: "); }, 10000));
+    EXPECT_EQ(dot->fill_color(), QColor("#00ff00"));
+    EXPECT_EQ(log_messages().count("Reports failing: 500 Internal Server Error"), 1);
+    EXPECT_EQ(log_messages().count("Reports getting through again"), 1);
+}
+
+TEST_F(PanelConnectionTest, AFlightPlanMissedAtConnectIsRegisteredOnceTheServiceAnswers) {
+    // The service is down for a moment exactly when the plan goes out.
+    standin::Fault outage = standin::Fault::answer(503);
+    outage.remaining = 1;
+    service->set_fault("/api/flightplan", outage);
+    TarvelClientGUI& gui = make_udp_panel();
+    start_simulator();
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).flightplan_route_text->setPlainText("EDDF DCT LOWG");
+    ui(gui).connect_button->click();
+
+    ASSERT_TRUE(wait_for_log("Flight plan registered with the service (attempt 2)"));
+    EXPECT_TRUE(gui.is_connected());
+    ASSERT_EQ(service->requests_to("/api/flightplan").size(), 2u);
+    const auto pilot = service->pilots().pilot(KEY);
+    ASSERT_TRUE(pilot && pilot->flight_plan);
+    EXPECT_EQ(pilot->callsign, "DLH4AB");
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, ClosingTheWindowWhileConnectedWithdrawsOnceWithinTheBudget) {
+    for (bool black_hole : {false, true}) {
+        SCOPED_TRACE(black_hole ? "service holds every request" : "service answers");
+        service->clear_faults();
+        TarvelClientGUI& gui = make_udp_panel();
+        start_simulator();
+        ui(gui).callsign_entry->setText("DLH4AB");
+        window->show();
+        ui(gui).connect_button->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto pilot = service->pilots().pilot(KEY);
+                return pilot && pilot->position && pilot->position->latitude > 50.0;
+            },
+            10000));
+        if (black_hole) {
+            service->set_fault("*", standin::Fault::black_hole_fault());
+            // A report is held by the service when the window closes.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto puts = service->requests_to("/api/position");
+                    return !puts.empty() && puts.back().method == "PUT" && puts.back().status == 0;
+                },
+                5000));
+        }
+        service->clear_requests();
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        sender.reset();
+        window.reset();
+        panel = nullptr;
+        EXPECT_LT(elapsed.elapsed(), 2500);
+
+        int withdrawals = 0;
+        for (const auto& request : service->requests_to("/api/position")) {
+            withdrawals += request.method == "DELETE" ? 1 : 0;
+            EXPECT_NE(request.method, "PUT") << "nothing is reported after the withdrawal";
+        }
+        EXPECT_EQ(withdrawals, 1);
+        if (!black_hole) {
+            EXPECT_FALSE(service->pilots().pilot(KEY)->position);
+        }
+    }
+    service->clear_faults();
+}
+
+}  // namespace
+}  // namespace tarvel

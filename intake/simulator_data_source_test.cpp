@@ -167,6 +167,42 @@ TEST(UdpDataSourceTest, ListenerErrorIsPrintedAndTheRecordKept) {
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
+TEST(UdpDataSourceTest, AFloodOfGarbageGetsAFewLinesPerSecondAndOneCountOfTheRest) {
+    ManualClock clock;
+    LineLog log;
+    SimulatorDataSource source(DataSourceType::UDP, 0, "localhost", FSWIDGET_PORT, false, clock,
+                               quick(log, clock));
+    source.start();
+    UdpSocket simulator;
+    constexpr int GARBAGE = 40;
+    for (int i = 0; i < GARBAGE; ++i) {
+        simulator.send_to("XGPS\xff,1,2,3,4,5", "127.0.0.1", source.udp_port());
+    }
+    // Datagrams on loopback arrive in order: once this one is read, all the garbage was.
+    simulator.send_to("XGPS,1,2,3,4,5", "127.0.0.1", source.udp_port());
+    ASSERT_TRUE(eventually([&] { return source.messages_received() == 1; }));
+    const std::size_t shown = log.count("Error receiving UDP data: ");
+    EXPECT_GE(shown, 1u);
+    EXPECT_LE(shown, 5u);
+    EXPECT_EQ(log.lines().size(), shown);
+
+    // A second later the rest are counted in one line, without another bad datagram.
+    clock.advance(1.0);
+    const std::string count =
+        std::to_string(GARBAGE - shown) + " more lines like this were dropped";
+    ASSERT_TRUE(eventually([&] {
+        auto lines = log.lines();
+        return lines.size() == shown + 1 && lines.back().text.find(count) != std::string::npos;
+    }));
+    EXPECT_EQ(log.lines().back().text.rfind("Error receiving UDP data: ", 0), 0u);
+    simulator.send_to("XGPS,1,2,3,4,5abc", "127.0.0.1", source.udp_port());
+    simulator.send_to("XGPS,12.3.4,2,3,4,5", "127.0.0.1", source.udp_port());
+    ASSERT_TRUE(eventually([&] { return log.count("Error receiving UDP data: ") == shown + 2; }));
+    EXPECT_NE(log.lines().back().text.find("12.3.4"), std::string::npos);
+    EXPECT_EQ(source.messages_received(), 2u);
+    source.stop();
+}
+
 TEST(UdpDataSourceTest, RecordCountsAsReceivingForLessThanFiveSeconds) {
     ManualClock clock(1000.0);
     LineLog log;
