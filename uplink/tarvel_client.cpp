@@ -206,8 +206,7 @@ bool TarvelClient::register_flight_plan() {
         plan["flightplan_route"] = tarvel::sanitize_flightplan_route(options_.flightplan_route);
     }
 
-    atc_line("[DEBUG ATC] Sending flight plan: " +
-             plan.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    atc_line("[DEBUG ATC] Sending flight plan: " + json_dump_ordered(plan));
     HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", plan, cancellable());
     flight_plan_reply_ = reply;
     if (!reply.ok() && cancelled_.load()) {
