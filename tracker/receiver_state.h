@@ -38,6 +38,7 @@ struct PollSettings {
     std::optional<double> manual_obs_lat;
     std::optional<double> manual_obs_lon;
     std::optional<std::string> own_icao;
+    std::string api_key;  // only to clean it out of every line that shows a reply
 };
 
 struct ReceiverState {

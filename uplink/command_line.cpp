@@ -114,7 +114,7 @@ int tarvel_client_web_main(int argc, const char* const* argv,
                                        : "a port must be a whole number from 1 to 65535, not '" +
                                              valid_utf8(text) + "'";
             },
-            "PORT", "port"));
+            "", "port"));
     auto* callsign_opt =
         app.add_option("--callsign", callsign,
                        "Your callsign (optional, sent via flight plan with highest precedence)");

@@ -289,7 +289,14 @@ void TarvelClient::start() {
     check_service_health();
     if (!cancelled_.load()) {
         atc_line("[DEBUG ATC] Registering flight plan...");
-        const bool registered = register_flight_plan();
+        bool registered = false;
+        try {
+            registered = register_flight_plan();
+        } catch (const std::exception& error) {
+            // A flight plan that cannot be built or read is a failed registration, never the
+            // end of the start.
+            atc_always(std::string("[DEBUG ATC] ERROR registering flight plan: ") + error.what());
+        }
         if (registered) {
             atc_line("[DEBUG ATC] Flight plan registered successfully");
         } else if (!cancelled_.load()) {
