@@ -91,6 +91,15 @@ class InfoPanelAndTargets : public TrackerWindowTest {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
     }
+    // Paints until the tiles in view have arrived from the local tile server.
+    void wait_for_tiles() {
+        app->map_widget()->grab();
+        EXPECT_TRUE(wait_until([&] {
+            const TileLoader& loader = app->map_widget()->tile_loader();
+            return loader.in_flight() == 0 && loader.queued() == 0;
+        }));
+        settle(80);  // the map coalesces tile repaints
+    }
     static void save(QWidget* widget, const QString& name) {
         QDir().mkpath(TARVEL_SCREENSHOT_DIR);
         const QString path = QString(TARVEL_SCREENSHOT_DIR) + "/" + name;
@@ -415,12 +424,7 @@ TEST_F(InfoPanelAndTargets, TargetsSetReplaceAndClearWithTheWorstMarkOnTheMarker
     save(ui<QFrame>("aircraft_info_frame"), "tracker_info_panel_targets.png");
     map.map_widget()->set_zoom(11);
     map.map_widget()->set_position(50.07, 8.58);
-    map.map_widget()->grab();
-    ASSERT_TRUE(wait_until([&] {
-        const TileLoader& loader = map.map_widget()->tile_loader();
-        return loader.in_flight() == 0 && loader.queued() == 0;
-    }));
-    settle(80);
+    wait_for_tiles();
     save(window.get(), "tracker_window_targets.png");
     QTest::mouseClick(target_button("clear_all_targets_button"), Qt::LeftButton);
     EXPECT_TRUE(map.aircraft_targets().empty());
@@ -537,7 +541,7 @@ TEST_F(InfoPanelAndTargets, TheEmbeddedMapHasTheSamePanelAndTargets) {
     EXPECT_TRUE(marker_text("3C4B26")->startsWith("Ⓣ "));
     // Return in a target field is the field's, not the radius field's.
     EXPECT_EQ(ui<QLineEdit>("traffic_radius_entry")->text(), "12500");
-    settle(50);
+    wait_for_tiles();
     save(window.get(), "tracker_window_embedded_details.png");
 }
 
