@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "support/text.h"
+#include "tracker/window/char_width.h"
 
 namespace tarvel::kestrow {
 
@@ -29,10 +30,6 @@ const char* row_label(TargetKey key) {
             break;
     }
     return "Altitude (ft):";
-}
-
-int chars_width(const QWidget* widget, int chars) {
-    return QFontMetrics(widget->font()).horizontalAdvance(QLatin1Char('0')) * chars;
 }
 
 size_t index_of(TargetKey key) {
