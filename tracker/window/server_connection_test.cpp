@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "support/config_utils.h"
+#include "support/testing/standin_service.h"
 #include "tools/standin/fault.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/tracker_window_fixture.h"
@@ -24,10 +25,7 @@ class ServerConnection : public TrackerWindowTest {
   protected:
     void SetUp() override {
         TrackerWindowTest::SetUp();
-        standin::ServiceOptions service_options;
-        service_options.accept_any_key = true;
-        service = std::make_unique<standin::Service>(service_options);
-        service->start();
+        service = tarvel::testing::start_standin_accepting_any_key();
     }
     void TearDown() override {
         TrackerWindowTest::TearDown();

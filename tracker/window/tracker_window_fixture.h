@@ -134,15 +134,7 @@ class TrackerWindowTest : public ::testing::Test {
 
     // Runs the event loop until `predicate` holds or `limit_ms` passed.
     static bool wait_until(const std::function<bool()>& predicate, int limit_ms = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!predicate()) {
-            if (timer.elapsed() > limit_ms) {
-                return false;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        return QTest::qWaitFor(predicate, limit_ms);
     }
 
     // Waits until no receiver task is under way.
