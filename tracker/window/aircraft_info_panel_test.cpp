@@ -493,6 +493,11 @@ TEST_F(InfoPanelAndTargets, RefusedTargetInputsSayWhyAndChangeNothing) {
               "Altitude must be a whole number from 0 to 60000");
     EXPECT_EQ(map.aircraft_targets().at("3C4B26").heading_deg, 90);
     EXPECT_EQ(map.aircraft_targets().at("3C4B26").ground_speed_kts, 250);
+    settle(50);
+    QScrollBar* scroll = ui<QScrollArea>("aircraft_info_scroll")->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle(50);
+    save(ui<QFrame>("aircraft_info_frame"), "tracker_info_panel_refused_targets.png");
     // An accepted value takes the message away.
     enter_target("speed", "260");
     EXPECT_EQ(target_message(), "");
