@@ -20,18 +20,13 @@
 
 #include "support/config_utils.h"
 #include "support/gui/read_only_entry.h"
+#include "tracker/window/char_width.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/tile_servers.h"
 
 namespace tarvel::kestrow {
 
 namespace {
-
-// Width of `chars` average characters ("0") of the widget's font: entry, drop-down and button
-// widths are given in characters.
-int chars_width(const QWidget* widget, int chars) {
-    return QFontMetrics(widget->font()).horizontalAdvance(QLatin1Char('0')) * chars;
-}
 
 QLineEdit* make_entry(QWidget* parent, int chars, const QString& text = {}) {
     auto* entry = new QLineEdit(text, parent);
