@@ -4,9 +4,7 @@
 #include <chrono>
 
 #include <QEvent>
-#include <QMainWindow>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "connect/ui_poster.h"
 #include "connect/workers/simulator_monitor.h"
@@ -14,6 +12,7 @@
 #include "connect/workers/uplink_connection.h"
 #include "support/config_utils.h"
 #include "support/dpi_utils.h"
+#include "support/gui/embed_in_container.h"
 #include "support/gui/window_geometry.h"
 #include "uplink/tarvel_client.h"
 
@@ -34,15 +33,7 @@ TarvelClientGUI::TarvelClientGUI(QWidget* container,
     root_ = container_ ? container_->window() : this;
     scale_factor_ = _configure_display_scaling();
 
-    if (auto* main_window = qobject_cast<QMainWindow*>(container_)) {
-        main_window->setCentralWidget(this);
-    } else if (container_) {
-        if (!container_->layout()) {
-            auto* fill = new QVBoxLayout(container_);
-            fill->setContentsMargins(0, 0, 0, 0);
-        }
-        container_->layout()->addWidget(this);
-    }
+    embed_in_container(this, container_);
 
     // Only a window of the panel's own gets its title and size; a tab leaves its window alone.
     QWidget* own_window = container_ ? (container_->isWindow() ? container_ : nullptr) : this;
