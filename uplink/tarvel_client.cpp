@@ -43,7 +43,8 @@ std::optional<nlohmann::json> parse_json(const std::string& body) {
 
 }  // namespace
 
-TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock)
+TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock,
+                           SimulatorDataSourceTuning own_source_tuning)
     : options_(std::move(options)), clock_(clock) {
     options_.server_url = valid_utf8(options_.server_url);
     options_.fswidget_ip = valid_utf8(options_.fswidget_ip);
@@ -78,7 +79,8 @@ TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock)
     } else {
         data_source_ = std::make_shared<SimulatorDataSource>(
             options_.use_fswidget ? DataSourceType::FSWIDGET : DataSourceType::UDP,
-            options_.aerofly_port, options_.fswidget_ip, FSWIDGET_PORT, options_.auto_detect);
+            options_.aerofly_port, options_.fswidget_ip, FSWIDGET_PORT, options_.auto_detect,
+            system_clock(), std::move(own_source_tuning));
         owns_data_source_ = true;
     }
     options_.data_source.reset();
