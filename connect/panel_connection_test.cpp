@@ -16,6 +16,7 @@
 #include "intake/simulator_data_source.h"
 #include "intake/testing/repeating_sender.h"
 #include "support/stop_signal.h"
+#include "support/testing/standin_service.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
 
@@ -42,10 +43,7 @@ class PanelConnectionTest : public PanelTest {
   protected:
     void SetUp() override {
         PanelTest::SetUp();
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         write_config(KEY);
     }
     void TearDown() override {
@@ -201,8 +199,8 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
 
     ui(gui).connect_button->click();
     ASSERT_TRUE(wait_for_log("Server health check failed: 503"));
-    QTest::qWait(20);
-    EXPECT_EQ(ui(gui).server_status_label_left->text(), "Server error: 503");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ui(gui).server_status_label_left->text() == "Server error: 503"; }, 5000));
     EXPECT_EQ(ui(gui).server_status_dot_left->fill_color(), QColor("#ff0000"));
     EXPECT_FALSE(gui.server_online());
     EXPECT_EQ(gui.connection_state(), ConnectionState::connected);
@@ -216,9 +214,11 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return gui.health_status() == "Health check error: 503"; }, 5000));
     EXPECT_EQ(ui(gui).server_status_label_left->text(), "Health check error: 503");
+    // One second later the tick does not start a check at all.
+    const double checked_at = gui.last_health_check();
     clock.advance(1.0);
     gui.update_status_loop();
-    QTest::qWait(100);
+    EXPECT_EQ(gui.last_health_check(), checked_at);
     EXPECT_EQ(service->requests_to("/api/health").size(), 2u);
     clock.advance(4.0);
     gui.update_status_loop();

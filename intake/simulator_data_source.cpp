@@ -10,6 +10,7 @@
 #include "intake/utf8_check.h"
 #include "support/console.h"
 #include "support/net_socket.h"
+#include "support/repeat_limiter.h"
 #include "support/text.h"
 
 namespace tarvel {
@@ -53,7 +54,8 @@ struct SourceState {
           fswidget_port(fsw_port),
           auto_detect(detect),
           udp_port(port),
-          fswidget_ip(std::move(ip)) {}
+          fswidget_ip(std::move(ip)),
+          error_lines([this](const std::string& line) { print(line); }, clock) {}
 
     Clock& clock;
     const SimulatorDataSourceTuning tuning;
@@ -88,6 +90,15 @@ struct SourceState {
         } else {
             console_line(line);
         }
+    }
+
+    // Errors that a sender can cause once per datagram or reply (garbage, a listener that
+    // always fails, a server that hangs up at once) pass a few per second per kind, so that a
+    // flood cannot fill the console; the dropped ones are counted in one line.
+    RepeatLimiter error_lines;
+
+    void print_error(std::string_view kind, const std::string& reason) {
+        error_lines.print(kind, std::string(kind) + ": " + reason);
     }
 };
 
@@ -145,9 +156,9 @@ void publish(SourceState& state, std::uint64_t id, GPSData gps) {
     try {
         state.listener(*record);
     } catch (const std::exception& error) {
-        state.print(std::string("Error in GPS update callback: ") + error.what());
+        state.print_error("Error in GPS update callback", error.what());
     } catch (...) {
-        state.print("Error in GPS update callback: unknown error");
+        state.print_error("Error in GPS update callback", "unknown error");
     }
 }
 
@@ -171,6 +182,7 @@ void receive_loop_udp(const std::shared_ptr<SourceState>& state_ptr, std::uint64
         socket = state.udp_socket;
     }
     while (state.current(id)) {
+        state.error_lines.flush_due();
         if (!socket) {
             state.clock.sleep(0.1);
             continue;
@@ -192,7 +204,7 @@ void receive_loop_udp(const std::shared_ptr<SourceState>& state_ptr, std::uint64
             return;
         } catch (const std::exception& error) {
             if (state.current(id)) {
-                state.print(std::string("Error receiving UDP data: ") + error.what());
+                state.print_error("Error receiving UDP data", error.what());
             }
         }
     }
@@ -271,6 +283,7 @@ void poll_fswidget(SourceState& state, std::uint64_t id, TcpSocket& socket) {
     const double io_timeout = state.tuning.fswidget_io_timeout_s;
     try {
         while (state.current(id)) {
+            state.error_lines.flush_due();
             std::string reply;
             try {
                 socket.send_all(FSWIDGET_REQUEST, io_timeout);
@@ -288,15 +301,15 @@ void poll_fswidget(SourceState& state, std::uint64_t id, TcpSocket& socket) {
         }
     } catch (const SocketError& error) {
         if (state.current(id)) {
-            state.print(std::string("FSWidget connection error: ") + error.what());
+            state.print_error("FSWidget connection error", error.what());
         }
     } catch (const ConnectionError& error) {
         if (state.current(id)) {
-            state.print(std::string("FSWidget connection error: ") + error.what());
+            state.print_error("FSWidget connection error", error.what());
         }
     } catch (const std::exception& error) {
         if (state.current(id)) {
-            state.print(std::string("Error processing FSWidget data: ") + error.what());
+            state.print_error("Error processing FSWidget data", error.what());
         }
     }
 }
@@ -305,6 +318,7 @@ void receive_loop_fswidget(const std::shared_ptr<SourceState>& state_ptr, std::u
     SourceState& state = *state_ptr;
     double delay = FIRST_RECONNECT_DELAY_S;
     while (state.current(id)) {
+        state.error_lines.flush_due();
         std::shared_ptr<TcpSocket> socket;
         std::string failure;
         try {

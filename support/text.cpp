@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include "support/utf8_text.h"
+
 #include <cstdio>
 
 namespace tarvel {
@@ -57,28 +59,7 @@ bool looks_like_airport_code(std::string_view text) {
 }
 
 char32_t decode_utf8(std::string_view text, size_t pos, size_t& length) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    length = 1;
-    if (lead < 0x80) {
-        return lead;
-    }
-    size_t continuation = (lead >> 5) == 0x6    ? 1
-                          : (lead >> 4) == 0xE  ? 2
-                          : (lead >> 3) == 0x1E ? 3
-                                                : 0;
-    if (continuation == 0 || pos + continuation >= text.size()) {
-        return 0xFFFD;
-    }
-    char32_t cp = lead & (0x3F >> continuation);
-    for (size_t i = 1; i <= continuation; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    length = continuation + 1;
-    return cp;
+    return decode_utf8_at(text, pos, length);
 }
 
 std::string first_characters(std::string_view text, size_t count) {

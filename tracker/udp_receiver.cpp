@@ -156,6 +156,7 @@ void _receive_data(std::shared_ptr<ReceiverState> state,
                    std::shared_ptr<ThreadControl> control) {
     FinishedOnExit finished(*control);
     while (state->running) {
+        state->datagram_errors.flush_due();
         try {
             auto datagram = socket->receive(state->tuning.receive_timeout_s, RECEIVE_BUFFER_BYTES);
             if (!datagram) {
@@ -188,7 +189,8 @@ void _receive_data(std::shared_ptr<ReceiverState> state,
             break;
         } catch (const std::exception& error) {
             if (state->running) {
-                state->print(std::string("Error receiving data: ") + error.what());
+                state->datagram_errors.print("Error receiving data",
+                                             std::string("Error receiving data: ") + error.what());
             }
         }
     }
@@ -199,6 +201,7 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
                       std::shared_ptr<ThreadControl> control) {
     FinishedOnExit finished(*control);
     while (state->running && !control->stop.is_set()) {
+        state->datagram_errors.flush_due();
         try {
             auto datagram =
                 socket->receive(state->tuning.traffic_receive_slice_s, RECEIVE_BUFFER_BYTES);
@@ -214,7 +217,8 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             }
             auto traffic = UDPReceiver::_parse_traffic_data(text);
             if (!traffic) {
-                state->print("DEBUG: Failed to parse XTRAFFIC message!");
+                state->datagram_errors.print("DEBUG: Failed to parse XTRAFFIC message",
+                                             "DEBUG: Failed to parse XTRAFFIC message!");
                 continue;
             }
             if (const auto why = implausible_value(*traffic)) {
@@ -229,7 +233,9 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             break;
         } catch (const std::exception& error) {
             if (state->running && !control->stop.is_set()) {
-                state->print(std::string("Error receiving traffic data: ") + error.what());
+                state->datagram_errors.print(
+                    "Error receiving traffic data",
+                    std::string("Error receiving traffic data: ") + error.what());
             }
         }
     }

@@ -6,17 +6,10 @@
 
 #include "support/number_text.h"
 #include "support/text.h"
-#include "support/utf8_text.h"
 
 namespace tarvel {
 
 namespace {
-
-// Decodes one UTF-8 sequence strictly; a broken sequence (overlong forms included) comes back
-// as U+FFFD, so it is dropped like any other non-letter and its raw bytes are never copied.
-char32_t decode_utf8(const std::string& text, size_t pos, size_t& length) {
-    return decode_utf8_at(text, pos, length);
-}
 
 // Letters, digits and white space of every script are judged by the C library's Unicode
 // tables, through a UTF-8 locale when the system has one.

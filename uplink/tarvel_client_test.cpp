@@ -10,6 +10,8 @@
 #include "support/clock.h"
 #include "support/config_utils.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 
@@ -20,18 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* KEY = "test-key-1";
 
-// Waits in real time until `done` holds; the client's own time runs on a manual clock.
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 5000ms) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
+using testing::eventually;
 
 std::string xgps(double lon, double lat, double alt_m, double track, double speed_ms) {
     return "XGPSTest," + std::to_string(lon) + "," + std::to_string(lat) + "," +
@@ -45,10 +36,7 @@ std::string xgps(double lon, double lat, double alt_m, double track, double spee
 class UplinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions service_options;
-        service_options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(service_options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         use_source(system_clock());
         set_base_dir_for_testing(program_dir.path().string());
     }
