@@ -140,7 +140,7 @@ QWidget* AircraftTrackerApp::build_content_area() {
     content->setSpacing(0);
 
     map_ = std::make_unique<TrackerMap>(content_frame_, options_.tiles, icon_folders_, receiver_,
-                                        selection_, aircraft_targets_);
+                                        selection_, targets_.all());
     map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
     content->addWidget(map_->view(), 1);
 
@@ -153,7 +153,14 @@ QWidget* AircraftTrackerApp::build_content_area() {
     panel_separator_->on_release = [this] { resizing_ = false; };
     content->addWidget(panel_separator_);
 
-    info_panel_ = new AircraftInfoPanel(content_frame_);
+    AircraftInfoPanel::Sources panel_sources;
+    panel_sources.distance_nm = [this](double lat, double lon) {
+        return distance_nm_to_own(lat, lon);
+    };
+    panel_sources.target_section = [this](QWidget* parent, const std::string& icao_address) {
+        return setup_target_settings_section(parent, icao_address);
+    };
+    info_panel_ = new AircraftInfoPanel(content_frame_, std::move(panel_sources));
     content->addWidget(info_panel_);
     return content_frame_;
 }
@@ -467,7 +474,7 @@ QWidget* AircraftTrackerApp::aircraft_info_content() const {
     return info_panel_->content();
 }
 
-const std::unordered_map<std::string, QLabel*>& AircraftTrackerApp::aircraft_info_widgets() const {
+const std::unordered_map<std::string, QWidget*>& AircraftTrackerApp::aircraft_info_widgets() const {
     return info_panel_->value_widgets();
 }
 

@@ -17,6 +17,7 @@
 
 #include "tracker/aircraft_target.h"
 #include "tracker/map_view/map_view.h"
+#include "tracker/target_book.h"
 #include "tracker/udp_receiver.h"
 #include "tracker/window/aircraft_selection.h"
 #include "tracker/window/server_connection.h"
@@ -36,6 +37,7 @@ namespace tarvel::kestrow {
 class AircraftInfoPanel;
 class BottomStripe;
 class PanelSeparator;
+class TargetSettingsSection;
 
 // The standard receiver: the simulator's ports 49002 and 49004.
 std::shared_ptr<UDPReceiver> make_default_receiver(const ReceiverChoice& choice);
@@ -146,6 +148,22 @@ class AircraftTrackerApp : public QWidget {
     // Rewrites the shown details from a newer record of the same aircraft.
     void update_aircraft_info_values(const AirTrafficData& record);
 
+    // --- Targets (aircraft_targets.cpp) ---
+
+    // Builds the "Target Settings" section of the aircraft inside `parent` (the panel's detail
+    // view), its entries filled with the aircraft's targets.
+    TargetSettingsSection* setup_target_settings_section(QWidget* parent,
+                                                         const std::string& icao_address);
+    // Sets, replaces or (blank text) clears one target of the aircraft; a text that is not a
+    // whole number in the target's range changes nothing and its message shows in the
+    // section. Redraws the markers after a change.
+    void set_target(const std::string& icao_address, TargetKey key, const std::string& text);
+    // Applies all four entries of the aircraft's section: filled ones are set, empty ones
+    // clear their target.
+    void assign_targets_from_fields(const std::string& icao_address);
+    // Removes the targets of every aircraft.
+    void clear_all_targets();
+
     // --- Places for the traffic list and the range rings (traffic_list_window.cpp,
     // range_rings.cpp) ---
 
@@ -212,10 +230,13 @@ class AircraftTrackerApp : public QWidget {
     const std::optional<std::string>& selected_aircraft_icao() const {
         return selection_.selected();
     }
-    const AircraftTargets& aircraft_targets() const { return aircraft_targets_; }
+    const AircraftTargets& aircraft_targets() const { return targets_.all(); }
     // The inner widget of the panel's detail view; null while the hint is shown.
     QWidget* aircraft_info_content() const;
-    const std::unordered_map<std::string, QLabel*>& aircraft_info_widgets() const;
+    // The widgets the one-second refresh rewrites, by key ("callsign_label", "payload_text").
+    const std::unordered_map<std::string, QWidget*>& aircraft_info_widgets() const;
+    // The four target entries of the aircraft's section while the panel shows it, else null.
+    TargetSettingsSection* target_entries(const std::string& icao_address) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -240,6 +261,9 @@ class AircraftTrackerApp : public QWidget {
     // Redraws the markers from all records of the receiver's table.
     void redraw_markers_from_receiver();
     void cycle_selection(int step);
+    // Redraws the markers after a change of targets, from the receiver's current traffic.
+    void redraw_markers_for_targets();
+    void show_target_message(const std::string& icao_address, const std::string& message);
 
     AircraftTrackerOptions options_;
     std::shared_ptr<SimulatorDataSource> shared_data_source_;
@@ -256,7 +280,7 @@ class AircraftTrackerApp : public QWidget {
     QTimer refresh_timer_;
 
     AircraftSelection selection_;
-    AircraftTargets aircraft_targets_;
+    TargetBook targets_;
     // The parts; the widgets among them belong to the window's widget tree.
     QWidget* content_frame_ = nullptr;
     PanelSeparator* panel_separator_ = nullptr;
