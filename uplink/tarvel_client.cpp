@@ -338,6 +338,13 @@ void TarvelClient::send_initial_report() {
     if (initial.ok()) {
         atc_line("[DEBUG ATC] Initial position registered (0,0)");
     } else {
+        // A refused first report counts, so that a window never shows green for a client
+        // whose every report so far has failed; the retry pace starts with the first real one.
+        {
+            std::lock_guard lock(state_mutex_);
+            report_status_.consecutive_failures += 1;
+            report_status_.last_reason = request_failure_reason(initial);
+        }
         atc_always("[DEBUG ATC] \u26a0 Warning: Could not register initial position: " +
                    initial.error);
         atc_always("[DEBUG ATC]   Continuing anyway - will retry on first position update...");
