@@ -1,9 +1,11 @@
-// The selected aircraft: chosen by a click on its marker or by the cycling keys, shown in the
+// The selected aircraft: chosen by a click on its marker, a double-click in the traffic list or
+// by the cycling keys, which step through the traffic in the list's order; shown in the
 // information panel and drawn with the highlight icon; Escape clears it.
 #include <QFrame>
 #include <QVariantMap>
 
 #include "tracker/window/aircraft_tracker_app.h"
+#include "tracker/window/traffic_list_rows.h"
 
 namespace tarvel::kestrow {
 
@@ -66,31 +68,21 @@ void AircraftTrackerApp::cycle_aircraft_backward() {
     cycle_selection(-1);
 }
 
-void AircraftTrackerApp::cycle_selection(int step) {
+std::optional<std::string> AircraftTrackerApp::cycle_selection(int step) {
     if (!udp_receiver) {
-        return;
+        return std::nullopt;
     }
     // While a task has the receiver only its table is read, without the expiry.
     const TrafficMap traffic =
         receiver_busy() ? traffic_from_receiver() : udp_receiver->get_latest_data().traffic;
-    if (traffic.empty()) {
-        return;
+    // The traffic list's order, so that the keys walk the list from top to bottom.
+    const std::optional<std::string> next =
+        next_in_cycle(traffic_list_order(traffic), selected_aircraft_icao, step);
+    if (!next) {
+        return std::nullopt;
     }
-    const int count = int(traffic.size());
-    int next = step > 0 ? 0 : count - 1;
-    if (selected_aircraft_icao) {
-        int index = 0;
-        for (const auto& item : traffic) {
-            if (item.first == *selected_aircraft_icao) {
-                next = ((index + step) % count + count) % count;
-                break;
-            }
-            ++index;
-        }
-    }
-    auto it = traffic.begin();
-    std::advance(it, next);
-    select_aircraft(it->first);
+    select_aircraft(*next);
+    return selected_aircraft_icao;
 }
 
 }  // namespace tarvel::kestrow

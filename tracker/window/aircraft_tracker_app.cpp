@@ -20,8 +20,11 @@
 #include "support/console.h"
 #include "support/gui/window_geometry.h"
 #include "support/terminal_debug.h"
+#include "tracker/window/flight_plan_controls.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/panel_separator.h"
+#include "tracker/window/range_rings.h"
+#include "tracker/window/recording_controls.h"
 
 namespace tarvel::kestrow {
 
@@ -138,6 +141,7 @@ void AircraftTrackerApp::setup_ui() {
     map_widget->resize(MAP_SIZE_WIDTH, MAP_SIZE_HEIGHT);
     map_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     content->addWidget(map_widget, 1);
+    range_rings_ = std::make_unique<RangeRings>(map_widget);
 
     // The separator sits on the panel's left edge, so that the panel's edge follows the
     // pointer while it is dragged.
@@ -309,6 +313,9 @@ void AircraftTrackerApp::update_aircraft_position() {
             delete_own_marker();
             clear_range_rings();
         }
+        if (recording_controls_) {
+            recording_controls_->sync_with_receiver();
+        }
     }
     refresh_timer_.start(UPDATE_INTERVAL);
 }
@@ -358,8 +365,12 @@ void AircraftTrackerApp::close_application() {
             udp_receiver->disable_http_api();
         }
     }
+    if (flight_plan_controls_) {
+        flight_plan_controls_->remove_route();
+    }
     clear_range_rings();
     close_rings_options_window();
+    close_traffic_list_window();
     if (udp_receiver && tasks_ended) {
         udp_receiver->stop();
     }

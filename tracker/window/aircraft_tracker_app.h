@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -18,12 +19,15 @@
 
 #include "intake/gps_data.h"
 #include "tracker/aircraft_target.h"
+#include "tracker/geodesy.h"
 #include "tracker/map_view/map_view.h"
 #include "tracker/udp_receiver.h"
+#include "tracker/window/kestrow_constants.h"
 #include "tracker/window/marker_icons.h"
 #include "tracker/window/receiver_tasks.h"
 #include "tracker/window/tile_servers.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -40,7 +44,13 @@ class SimulatorDataSource;
 
 namespace tarvel::kestrow {
 
+class FlightPlanControls;
 class PanelSeparator;
+class RangeRings;
+class RecordingControls;
+class RingsOptionsWindow;
+class TrafficListWindow;
+struct TrafficListRow;
 
 // What a traffic receiver is built from: the kind of data source it makes for itself, the
 // FSWidget address and auto-detection, or a data source that the caller owns.
@@ -77,6 +87,11 @@ struct AircraftTrackerOptions {
     // Folders searched for the icon files, in order; empty: the program's folder, then the
     // working folder.
     QStringList icon_folders;
+    // The standalone stripe's "Flight Plan" and "Recording" groups.
+    bool flight_plan_ui = ENABLE_FLIGHT_PLAN_UI;
+    bool recording_ui = ENABLE_RECORDING_UI;
+    // Milliseconds between two refreshes of the traffic list.
+    int traffic_list_refresh_ms = 2000;
 };
 
 // The traffic map: a tiled world map with the own aircraft and the traffic, the information
@@ -169,14 +184,31 @@ class AircraftTrackerApp : public QWidget {
     // Rewrites the shown details from a newer record of the same aircraft.
     void update_aircraft_info_values(const AirTrafficData& record);
 
-    // --- Places for the traffic list and the range rings (traffic_list_window.cpp,
-    // range_rings.cpp) ---
+    // --- Traffic list, range rings, flight plan, recording (aircraft_tracker_panels.cpp) ---
 
+    // Opens the "Traffic List" window, or refreshes it and brings it to the front.
     void open_traffic_list_window();
+    // Refills the open list window now; nothing when it is closed.
+    void update_traffic_list_window();
+    void close_traffic_list_window();
+    // The own tower: the own record of `traffic` (else of the receiver's table) when it is a
+    // control tower; nothing otherwise.
+    std::optional<std::pair<double, double>> get_own_tower_position(
+        const TrafficMap* traffic = nullptr);
+    // Draws, keeps or removes the rings around the own tower (`traffic`: null for the
+    // receiver's table).
     void update_range_rings(const TrafficMap* traffic);
     void clear_range_rings();
+    // Opens the "Range Rings" window, or brings the open one to the front.
     void open_rings_options_window();
     void close_rings_options_window();
+    // The list window, the rings, the options window and the stripe's optional groups; null
+    // while absent.
+    TrafficListWindow* traffic_list_window() const;
+    RangeRings& range_rings() { return *range_rings_; }
+    RingsOptionsWindow* rings_options_window() const;
+    FlightPlanControls* flight_plan_controls() const { return flight_plan_controls_; }
+    RecordingControls* recording_controls() const { return recording_controls_; }
 
     // --- Bottom stripe and service connection (bottom_stripe.cpp, server_connection.cpp) ---
 
@@ -316,7 +348,13 @@ class AircraftTrackerApp : public QWidget {
     void redraw_markers_from_receiver();
     // The receiver's table as a traffic map (no expiry).
     TrafficMap traffic_from_receiver() const;
-    void cycle_selection(int step);
+    // Selects the next (+1) or previous (-1) aircraft in the traffic list's order; returns
+    // the aircraft then selected.
+    std::optional<std::string> cycle_selection(int step);
+    // The stripe's optional groups, added to its row of columns (standalone only).
+    void setup_optional_stripe_groups(QBoxLayout* columns);
+    // The traffic list's rows from the current traffic.
+    std::vector<TrafficListRow> traffic_list_rows_now();
 
     AircraftTrackerOptions options_;
     QWidget* own_window_ = nullptr;  // the top-level window of the standalone program
@@ -330,6 +368,12 @@ class AircraftTrackerApp : public QWidget {
     bool closed_ = false;
     bool handling_close_event_ = false;
     QTimer refresh_timer_;
+    // The panels of the traffic list, the range rings, flight plan and recording.
+    QPointer<TrafficListWindow> traffic_list_window_;
+    std::unique_ptr<RangeRings> range_rings_;
+    QPointer<RingsOptionsWindow> rings_options_window_;
+    FlightPlanControls* flight_plan_controls_ = nullptr;
+    RecordingControls* recording_controls_ = nullptr;
     mutable std::mutex receiver_mutex_;
     // Declared last so that it is destroyed first: its tasks refer to the receivers above.
     ReceiverTaskRunner receiver_tasks_;

@@ -94,12 +94,6 @@ void AircraftTrackerApp::setup_bottom_stripe() {
     connect(traffic_list_button, &QPushButton::clicked, this,
             [this] { open_traffic_list_window(); });
     connect(rings_button, &QPushButton::clicked, this, [this] { open_rings_options_window(); });
-    // The traffic list and the range rings come with a later release; until then their buttons
-    // keep the stripe's layout but say so instead of doing nothing.
-    for (QPushButton* later : {traffic_list_button, rings_button}) {
-        later->setEnabled(false);
-        later->setToolTip("Not available in this version yet");
-    }
     set_connection_status(false);
 }
 
@@ -207,6 +201,8 @@ void AircraftTrackerApp::build_standalone_stripe() {
     row3->addWidget(api_connect_button);
     rows->addLayout(row3);
     columns->addWidget(multiplayer_frame, 1);
+
+    setup_optional_stripe_groups(columns);
 
     // Right column: the windows' buttons and "Close".
     auto* right = new QVBoxLayout;
