@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "support/console.h"
@@ -15,6 +16,8 @@ namespace tarvel::kestrow {
 namespace {
 
 constexpr int BUTTON_CHARS = 8;
+// Room beside a button's text for its border and padding.
+constexpr int BUTTON_PADDING_PX = 18;
 constexpr int SMALL_FONT_PT = 7;
 constexpr const char* RECORDING_RED = "#ff3333";
 
@@ -33,9 +36,19 @@ RecordingControls::RecordingControls(QWidget* parent, ReceiverAccess receiver)
     arm_button_->setObjectName("recording_arm_button");
     rec_button_ = new QPushButton(this);
     rec_button_->setObjectName("recording_rec_button");
+    // Small type, and wide enough for the longest text either button shows, so that the group
+    // keeps its width in every state and the stripe around it never moves.
+    QFont button_font = arm_button_->font();
+    button_font.setPointSize(SMALL_FONT_PT + 1);
+    const QFontMetrics metrics(button_font);
+    const int width = std::max({metrics.horizontalAdvance(QLatin1Char('0')) * BUTTON_CHARS,
+                                metrics.horizontalAdvance("START RECORDING"),
+                                metrics.horizontalAdvance("STOP RECORDING"),
+                                metrics.horizontalAdvance("ARM RECORDING")}) +
+                      BUTTON_PADDING_PX;
     for (QPushButton* button : {arm_button_, rec_button_}) {
-        button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance(QLatin1Char('0')) *
-                                BUTTON_CHARS);
+        button->setFont(button_font);
+        button->setFixedWidth(width);
         column->addWidget(button);
     }
     connect(arm_button_, &QPushButton::clicked, this, [this] { toggle_arm_recording(); });

@@ -1,5 +1,7 @@
 #include "tracker/window/traffic_list_model.h"
 
+#include <QFont>
+
 namespace tarvel::kestrow {
 
 namespace {
@@ -94,6 +96,15 @@ QVariant TrafficListModel::data(const QModelIndex& index, int role) const {
     const TrafficListRow& row = rows_[std::size_t(index.row())];
     if (role == Qt::DisplayRole) {
         return cell(row, index.column());
+    }
+    if (role == Qt::FontRole && index.column() == Target) {
+        // The marks are circled letters, which not every user-interface font has.
+        static const QFont mark_font = [] {
+            QFont font;
+            font.setFamilies({font.family(), "Segoe UI Symbol", "Symbola", "Noto Sans Symbols"});
+            return font;
+        }();
+        return mark_font;
     }
     if (role == IcaoRole) {
         return QString::fromStdString(row.icao_address);
