@@ -76,7 +76,13 @@ void TrafficListWindow::setup_traffic_list_table() {
 }
 
 void TrafficListWindow::update_traffic_list_window() {
+    const std::optional<std::string> selected = selected_icao();
     model_->set_rows(rows_ ? rows_() : std::vector<TrafficListRow>{});
+    // The view hands the selection of a row that left to its neighbour; an aircraft the user
+    // did not choose is not shown as chosen.
+    if (selected && selected_icao() != selected) {
+        tree_->selectionModel()->clearSelection();
+    }
 }
 
 void TrafficListWindow::update_traffic_list_periodic() {

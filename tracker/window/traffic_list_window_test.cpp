@@ -144,6 +144,7 @@ TEST_F(TrafficList, DoubleClickSelectsTheRowsAircraftAndRaisesTheMap) {
 }
 
 TEST_F(TrafficList, RefreshesKeepTheSelectionAndScrollPosition) {
+    receiver_clock = &held_clock;
     options.traffic_list_refresh_ms = 50;
     AircraftTrackerApp& map = make_app();
     feed_many(80);
@@ -166,6 +167,23 @@ TEST_F(TrafficList, RefreshesKeepTheSelectionAndScrollPosition) {
     EXPECT_EQ(column_of_tags(tree).front(), "0FFFFF");
     EXPECT_EQ(column_of_tags(tree).back(), "FFFFFF");
     EXPECT_EQ(scroll->value(), 30);
+
+    // The selected aircraft leaves (the others report again): no other row takes its place.
+    held_clock.advance(31.0);
+    const double now = held_clock.now();
+    for (const std::string& address : column_of_tags(tree)) {
+        if (address != "100040") {
+            send_traffic(xtraffic(address, 50.0, 8.0, 10000, 90, "T" + address));
+        }
+    }
+    for (const std::string& address : column_of_tags(tree)) {
+        if (address != "100040") {
+            ASSERT_TRUE(
+                wait_until([&] { return receiver().find_traffic(address)->receive_time >= now; }));
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 81; }, 5000));
+    EXPECT_EQ(list->selected_icao(), std::nullopt);
     (void)map;
 }
 
