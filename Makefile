@@ -2,11 +2,12 @@
 #   make demo   builds the suite and flies a demo flight against a local stand-in service
 #   make test   builds the suite and runs every test (and the threaded ones under ThreadSanitizer)
 
+# fonts-symbola draws the circled T of the map's target marks, which no default font here has.
 PACKAGES := cmake g++ make pkg-config git \
             qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev \
             nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth
+            xvfb xauth fonts-symbola
 
 JOBS ?= $(shell nproc)
 BUILD ?= build

@@ -87,23 +87,22 @@ struct Scene {
         map = new AircraftTrackerApp(window.get(), nullptr, false, options);
         window->resize(1200, 900);
         window->show();
-        map->api_server_url_entry->setText(QString::fromStdString(service->base_url()));
-        map->api_key_entry->setText(KEY);
-        map->api_connect_button->click();
+        map->findChild<QLineEdit*>("api_server_url_entry")
+            ->setText(QString::fromStdString(service->base_url()));
+        map->findChild<QLineEdit*>("api_key_entry")->setText(KEY);
+        map->findChild<QPushButton*>("api_connect_button")->click();
         spin_until([&] { return !map->receiver_busy(); });
         const std::string own = *compute_own_icao(KEY);
         spin_until([&] {
-            return map->udp_receiver->traffic_data().size() > std::size_t(AIRCRAFT) &&
-                   map->udp_receiver->find_traffic(own).has_value();
+            return map->current_receiver()->traffic_data().size() > std::size_t(AIRCRAFT) &&
+                   map->current_receiver()->find_traffic(own).has_value();
         });
         map->update_aircraft_position();
         int n = 0;
-        for (const auto& [address, entry] : map->udp_receiver->traffic_data()) {
+        for (const auto& [address, entry] : map->current_receiver()->traffic_data()) {
             if (n++ % 10 == 0) {
-                AircraftTarget target;
-                target.altitude_ft = 30000;
-                target.ground_speed_kts = 400;
-                map->aircraft_targets[address] = target;
+                map->set_target(address, TargetKey::altitude_ft, "30000");
+                map->set_target(address, TargetKey::ground_speed_kts, "400");
             }
         }
         map->open_traffic_list_window();
@@ -128,7 +127,7 @@ void BM_TrafficListRefresh(benchmark::State& state) {
     for (auto _ : state) {
         s.list->update_traffic_list_window();
     }
-    state.counters["aircraft"] = double(s.map->udp_receiver->traffic_data().size());
+    state.counters["aircraft"] = double(s.map->current_receiver()->traffic_data().size());
 }
 
 void BM_RangeRingsUnchanged(benchmark::State& state) {
@@ -136,7 +135,7 @@ void BM_RangeRingsUnchanged(benchmark::State& state) {
     RangeRingSettings settings = s.map->range_rings().settings();
     settings.enabled = state.range(0) != 0;
     s.map->range_rings().set_settings(settings);
-    const TrafficMap traffic = s.map->udp_receiver->get_latest_data().traffic;
+    const TrafficMap traffic = s.map->current_receiver()->get_latest_data().traffic;
     s.map->update_range_rings(&traffic);
     const int draws = s.map->range_rings().draw_count();
     for (auto _ : state) {

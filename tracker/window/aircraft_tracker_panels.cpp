@@ -1,11 +1,11 @@
 // The window's side of its panels: the traffic list window, the range rings and their options
 // window, and the stripe's optional flight-plan and recording groups. Each panel is a class
 // of its own; this file hands them what they need of the window.
-#include <QBoxLayout>
 
 #include "tracker/control_tower.h"
 #include "tracker/target_deviation.h"
 #include "tracker/window/aircraft_tracker_app.h"
+#include "tracker/window/bottom_stripe.h"
 #include "tracker/window/flight_plan_controls.h"
 #include "tracker/window/range_rings.h"
 #include "tracker/window/recording_controls.h"
@@ -16,19 +16,20 @@
 namespace tarvel::kestrow {
 
 std::vector<TrafficListRow> AircraftTrackerApp::traffic_list_rows_now() {
-    if (!udp_receiver) {
+    const std::shared_ptr<UDPReceiver> receiver = current_receiver();
+    if (!receiver) {
         return {};
     }
     // While a task has the receiver only its table is read, without the expiry.
     const TrafficMap traffic =
-        receiver_busy() ? traffic_from_receiver() : udp_receiver->get_latest_data().traffic;
+        receiver_busy() ? receiver_.table_traffic() : receiver->get_latest_data().traffic;
+    const AircraftTargets& targets = targets_.all();
     std::vector<TrafficListRow> rows;
     // The marks are measured against the live table, under its lock for the whole pass.
-    udp_receiver->with_traffic_data([&](const TrafficTable& table) {
+    receiver->with_traffic_data([&](const TrafficTable& table) {
         rows = traffic_list_rows(traffic, [&](const std::string& address) {
-            return aircraft_targets.empty()
-                       ? std::string()
-                       : get_target_status_symbol(address, table, aircraft_targets);
+            return targets.empty() ? std::string()
+                                   : get_target_status_symbol(address, table, targets);
         });
     });
     return rows;
@@ -54,8 +55,8 @@ void AircraftTrackerApp::open_traffic_list_window() {
         this, [this] { return traffic_list_rows_now(); },
         [this](const std::string& address) {
             select_aircraft(address);
-            master->raise();
-            master->activateWindow();
+            master_->raise();
+            master_->activateWindow();
         },
         [this](int step) { return cycle_selection(step); }, options_.traffic_list_refresh_ms);
     traffic_list_window_->show();
@@ -78,7 +79,7 @@ void AircraftTrackerApp::close_traffic_list_window() {
 
 std::optional<std::pair<double, double>> AircraftTrackerApp::get_own_tower_position(
     const TrafficMap* traffic) {
-    const std::optional<std::string>& own_icao = receiver_view_.own_icao;
+    const std::optional<std::string>& own_icao = receiver_.view().own_icao;
     if (!own_icao) {
         return std::nullopt;
     }
@@ -87,8 +88,8 @@ std::optional<std::pair<double, double>> AircraftTrackerApp::get_own_tower_posit
         if (const TrafficRecord* found = traffic->find(*own_icao)) {
             own = *found;
         }
-    } else if (udp_receiver) {
-        if (const std::optional<TrafficEntry> entry = udp_receiver->find_traffic(*own_icao)) {
+    } else if (const std::shared_ptr<UDPReceiver> receiver = current_receiver()) {
+        if (const std::optional<TrafficEntry> entry = receiver->find_traffic(*own_icao)) {
             own = entry->data;
         }
     }
@@ -134,19 +135,20 @@ void AircraftTrackerApp::close_rings_options_window() {
     }
 }
 
-void AircraftTrackerApp::setup_optional_stripe_groups(QBoxLayout* columns) {
-    if (embedded_in_unified) {
+void AircraftTrackerApp::setup_optional_stripe_groups() {
+    if (embedded_in_unified_) {
         return;
     }
     if (options_.flight_plan_ui) {
         flight_plan_controls_ = new FlightPlanControls(
-            bottom_stripe, [this] { return map_widget; }, [this] { return follow_aircraft; });
-        columns->addWidget(flight_plan_controls_, 0, Qt::AlignTop);
+            bottom_stripe_, [this] { return map_ ? map_->view() : nullptr; },
+            [this] { return map_ && map_->follow_aircraft(); });
+        bottom_stripe_->add_right_group(flight_plan_controls_);
     }
     if (options_.recording_ui) {
         recording_controls_ = new RecordingControls(
-            bottom_stripe, [this] { return receiver_busy() ? nullptr : udp_receiver; });
-        columns->addWidget(recording_controls_, 0, Qt::AlignTop);
+            bottom_stripe_, [this] { return receiver_busy() ? nullptr : current_receiver(); });
+        bottom_stripe_->add_right_group(recording_controls_);
     }
 }
 

@@ -32,9 +32,9 @@ class PanelScreenshots : public TrackerWindowTest {
         EXPECT_FALSE(QImage(path).isNull());
     }
     void wait_for_tiles() {
-        app->map_widget->grab();
+        app->map_widget()->grab();
         wait_until([&] {
-            const TileLoader& loader = app->map_widget->tile_loader();
+            const TileLoader& loader = app->map_widget()->tile_loader();
             return loader.in_flight() == 0 && loader.queued() == 0;
         });
         settle(80);
@@ -62,14 +62,13 @@ TEST_F(PanelScreenshots, TrafficListWindow) {
     const TrafficTable table = receiver().traffic_data();
     int n = 0;
     for (const auto& [address, entry] : table) {
-        AircraftTarget target;
-        target.altitude_ft = int(entry.data->altitude_ft) + (n % 3) * 2000;
+        const int altitude = int(entry.data->altitude_ft) + (n % 3) * 2000;
         if (n++ % 4 == 0) {
-            map.aircraft_targets[address] = target;
+            map.set_target(address, TargetKey::altitude_ft, std::to_string(altitude));
         }
     }
     map.update_aircraft_position();
-    QTest::mouseClick(map.traffic_list_button, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("traffic_list_button"), Qt::LeftButton);
     TrafficListWindow* list = map.traffic_list_window();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
@@ -116,17 +115,17 @@ TEST_F(PanelScreenshots, RangeRingsAroundATower) {
     }
 
     AircraftTrackerApp& map = make_app();
-    map.api_server_url_entry->setText(QString::fromStdString(service.base_url()));
-    map.api_key_entry->setText(QString::fromStdString(key));
-    QTest::mouseClick(map.api_connect_button, Qt::LeftButton);
+    ui<QLineEdit>("api_server_url_entry")->setText(QString::fromStdString(service.base_url()));
+    ui<QLineEdit>("api_key_entry")->setText(QString::fromStdString(key));
+    QTest::mouseClick(ui<QPushButton>("api_connect_button"), Qt::LeftButton);
     ASSERT_TRUE(wait_for_tasks());
     ASSERT_TRUE(wait_until([&] { return receiver().traffic_data().size() == 13; }));
     map.update_aircraft_position();
-    map.map_widget->set_zoom(8);
+    map.map_widget()->set_zoom(8);
     map.update_aircraft_position();
     ASSERT_EQ(map.range_rings().polygons().size(), 6u);
     wait_for_tiles();
-    save(map.map_widget->grab(), "range_rings_tower.png");
+    save(map.map_widget()->grab(), "range_rings_tower.png");
     save(window->grab(), "range_rings_window.png");
 }
 
@@ -134,7 +133,7 @@ TEST_F(PanelScreenshots, FlightPlanRouteAndStripeGroups) {
     options.flight_plan_ui = true;
     options.recording_ui = true;
     AircraftTrackerApp& map = make_app();
-    map.follow_checkbox->setChecked(false);
+    ui<QCheckBox>("follow_checkbox")->setChecked(false);
     const auto route =
         dir.write("EDDHEKCH.kml",
                   std::string("<?xml version=\"1.0\"?>\n<kml xmlns=\"") + KML_NAMESPACE +
@@ -146,8 +145,8 @@ TEST_F(PanelScreenshots, FlightPlanRouteAndStripeGroups) {
     ASSERT_TRUE(map.flight_plan_controls()->flight_plan_path().has_value());
     QTest::mouseClick(map.findChild<QPushButton*>("recording_rec_button"), Qt::LeftButton);
     wait_for_tiles();
-    save(map.map_widget->grab(), "flight_plan_route.png");
-    save(map.bottom_stripe->grab(), "stripe_with_flight_plan_and_recording.png");
+    save(map.map_widget()->grab(), "flight_plan_route.png");
+    save(ui<QWidget>("bottom_stripe")->grab(), "stripe_with_flight_plan_and_recording.png");
     QTest::mouseClick(map.findChild<QPushButton*>("recording_rec_button"), Qt::LeftButton);
 }
 

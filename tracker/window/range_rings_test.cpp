@@ -49,9 +49,9 @@ class RangeRingsWindow : public TrackerWindowTest {
         report.longitude = TOWER_LON;
         report.altitude_ft = 364.0;
         service->pilots().put_position(KEY, report);
-        app->api_server_url_entry->setText(QString::fromStdString(service->base_url()));
-        app->api_key_entry->setText(KEY);
-        QTest::mouseClick(app->api_connect_button, Qt::LeftButton);
+        ui<QLineEdit>("api_server_url_entry")->setText(QString::fromStdString(service->base_url()));
+        ui<QLineEdit>("api_key_entry")->setText(KEY);
+        QTest::mouseClick(ui<QPushButton>("api_connect_button"), Qt::LeftButton);
         ASSERT_TRUE(wait_for_tasks());
         own_icao = *compute_own_icao(KEY);
         ASSERT_TRUE(wait_until([&] { return receiver().find_traffic(own_icao).has_value(); }));
@@ -61,7 +61,7 @@ class RangeRingsWindow : public TrackerWindowTest {
     std::vector<QString> label_texts() const {
         std::vector<QString> texts;
         for (const MarkerId id : app->range_rings().labels()) {
-            texts.push_back(app->map_widget->marker_text(id));
+            texts.push_back(app->map_widget()->marker_text(id));
         }
         return texts;
     }
@@ -70,7 +70,7 @@ class RangeRingsWindow : public TrackerWindowTest {
     std::vector<double> ring_radii_nm() const {
         std::vector<double> radii;
         for (const ShapeId id : app->range_rings().polygons()) {
-            const std::vector<LatLon> points = app->map_widget->shape_points(id);
+            const std::vector<LatLon> points = app->map_widget()->shape_points(id);
             EXPECT_EQ(points.size(), 73u);
             radii.push_back(
                 haversine_nm(TOWER_LAT, TOWER_LON, points.front().lat_deg, points.front().lon_deg));
@@ -102,7 +102,7 @@ TEST_F(RangeRingsWindow, AControllersTowerGetsSixRingsLabelledDueEast) {
     EXPECT_EQ(label_texts(),
               (std::vector<QString>{"10 NM", "20 NM", "30 NM", "40 NM", "50 NM", "60 NM"}));
     const std::optional<LatLon> east =
-        app->map_widget->marker_position(app->range_rings().labels().back());
+        app->map_widget()->marker_position(app->range_rings().labels().back());
     ASSERT_TRUE(east.has_value());
     // Due east of the tower, on the ring.
     const GeoPoint want = destination_point(TOWER_LAT, TOWER_LON, 60.0, 90.0);
@@ -119,7 +119,7 @@ TEST_F(RangeRingsWindow, AControllersTowerGetsSixRingsLabelledDueEast) {
     EXPECT_EQ(app->range_rings().polygons(), drawn);
     EXPECT_EQ(app->range_rings().draw_count(), draws);
     for (const ShapeId id : drawn) {
-        EXPECT_TRUE(app->map_widget->has_shape(id));
+        EXPECT_TRUE(app->map_widget()->has_shape(id));
     }
 }
 
@@ -128,13 +128,13 @@ TEST_F(RangeRingsWindow, APilotGetsNoRings) {
     connect_as("DLH4AB", "A320", "Lufthansa");
     EXPECT_TRUE(app->range_rings().polygons().empty());
     EXPECT_TRUE(app->range_rings().labels().empty());
-    EXPECT_EQ(app->map_widget->shape_count(), 0u);
+    EXPECT_EQ(app->map_widget()->shape_count(), 0u);
 }
 
 TEST_F(RangeRingsWindow, TheOptionsWindowAppliesItsFieldsWithinBounds) {
     make_app();
     connect_as("ATC_EDDF", "EDDF", "TOWER");
-    QTest::mouseClick(app->rings_button, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("rings_button"), Qt::LeftButton);
     RingsOptionsWindow* options_window = app->rings_options_window();
     ASSERT_NE(options_window, nullptr);
     EXPECT_EQ(options_window->windowTitle(), "Range Rings");
@@ -161,7 +161,7 @@ TEST_F(RangeRingsWindow, TheOptionsWindowAppliesItsFieldsWithinBounds) {
     const std::vector<double> radii = ring_radii_nm();
     ASSERT_EQ(radii.size(), 3u);
     EXPECT_NEAR(radii[2], 7.5, 1e-6);
-    EXPECT_EQ(app->map_widget->shape_count(), 3u);  // the six before are gone
+    EXPECT_EQ(app->map_widget()->shape_count(), 3u);  // the six before are gone
 
     struct Case {
         const char* interval;
@@ -184,7 +184,7 @@ TEST_F(RangeRingsWindow, TheOptionsWindowAppliesItsFieldsWithinBounds) {
     show->setChecked(false);
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_TRUE(app->range_rings().polygons().empty());
-    EXPECT_EQ(app->map_widget->shape_count(), 0u);
+    EXPECT_EQ(app->map_widget()->shape_count(), 0u);
     app->update_aircraft_position();
     EXPECT_TRUE(app->range_rings().polygons().empty());
     EXPECT_EQ(app->rings_options_window(), options_window);  // stays open after Apply
@@ -193,14 +193,14 @@ TEST_F(RangeRingsWindow, TheOptionsWindowAppliesItsFieldsWithinBounds) {
     EXPECT_EQ(app->range_rings().polygons().size(), 6u);
 
     // Pressing "Rings" again brings the same window forward.
-    QTest::mouseClick(app->rings_button, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("rings_button"), Qt::LeftButton);
     EXPECT_EQ(app->rings_options_window(), options_window);
     EXPECT_EQ(app->findChildren<RingsOptionsWindow*>().size(), 1);
     // Closed and opened again, it shows the settings in force.
     QPointer<RingsOptionsWindow> closed = options_window;
     options_window->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
-    QTest::mouseClick(app->rings_button, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("rings_button"), Qt::LeftButton);
     ASSERT_NE(app->rings_options_window(), nullptr);
     EXPECT_EQ(child<QLineEdit>(app->rings_options_window(), "rings_interval_entry")->text(), "10");
 }
@@ -213,9 +213,9 @@ TEST_F(RangeRingsWindow, RingsGoWhenTheLinkGoesQuietAndComeBackWithIt) {
     service->stop();
     held_clock.advance(6.0);
     app->update_aircraft_position();
-    EXPECT_EQ(app->connection_status->text(), "Disconnected");
+    EXPECT_EQ(ui<QLabel>("connection_status")->text(), "Disconnected");
     EXPECT_TRUE(app->range_rings().polygons().empty());
-    EXPECT_EQ(app->map_widget->shape_count(), 0u);
+    EXPECT_EQ(app->map_widget()->shape_count(), 0u);
 
     service->start();
     const double quiet_since = held_clock.now();

@@ -49,7 +49,8 @@ class StripeGroups : public TrackerWindowTest {
     QCheckBox* fp_show() const { return app->findChild<QCheckBox*>("flight_plan_show_checkbox"); }
     std::vector<LatLon> drawn_route() const {
         return app->flight_plan_controls()->flight_plan_path()
-                   ? app->map_widget->shape_points(*app->flight_plan_controls()->flight_plan_path())
+                   ? app->map_widget()->shape_points(
+                         *app->flight_plan_controls()->flight_plan_path())
                    : std::vector<LatLon>{};
     }
 
@@ -98,23 +99,23 @@ TEST_F(StripeGroups, KmlRoutesAreDrawnReplacedHiddenAndRemovedWithTheMap) {
     const auto bad = dir.write("bad.kml", kml_route("8.57,50.03 -0.46,5l.47"));
 
     // Follow mode is on: the route is drawn and the view left alone.
-    const LatLon before = map.map_widget->get_position();
+    const LatLon before = map.map_widget()->get_position();
     load(first);
     EXPECT_EQ(fp_status(), "Loaded: EDDHEKCH.kml");
     EXPECT_EQ(flight_plan().status_color(), "green");
     EXPECT_TRUE(fp_show()->isChecked());
     EXPECT_EQ(drawn_route().size(), 3u);
-    EXPECT_EQ(map.map_widget->get_position(), before);
+    EXPECT_EQ(map.map_widget()->get_position(), before);
     EXPECT_EQ(flight_plan().current_kml_file().toStdString(), first.string());
 
     // A second file replaces the route; without follow mode the view fits it.
-    map.follow_checkbox->setChecked(false);
+    ui<QCheckBox>("follow_checkbox")->setChecked(false);
     load(second);
     EXPECT_EQ(fp_status(), "Loaded: EDDFEGLL.kml");
-    EXPECT_EQ(map.map_widget->shape_count(), 1u);
+    EXPECT_EQ(map.map_widget()->shape_count(), 1u);
     ASSERT_EQ(drawn_route().size(), 2u);
     EXPECT_EQ(drawn_route().back(), (LatLon{51.47, -0.46}));
-    EXPECT_NEAR(map.map_widget->get_position().lon_deg, (8.57 - 0.46) / 2, 0.5);
+    EXPECT_NEAR(map.map_widget()->get_position().lon_deg, (8.57 - 0.46) / 2, 0.5);
 
     // A file with one bad number has no route; what was loaded stays.
     load(bad);
@@ -133,12 +134,12 @@ TEST_F(StripeGroups, KmlRoutesAreDrawnReplacedHiddenAndRemovedWithTheMap) {
     const QPoint box(6, fp_show()->height() / 2);
     QTest::mouseClick(fp_show(), Qt::LeftButton, {}, box);
     EXPECT_FALSE(fp_show()->isChecked());
-    EXPECT_EQ(map.map_widget->shape_count(), 0u);
+    EXPECT_EQ(map.map_widget()->shape_count(), 0u);
     QTest::mouseClick(fp_show(), Qt::LeftButton, {}, box);
-    EXPECT_EQ(map.map_widget->shape_count(), 1u);
+    EXPECT_EQ(map.map_widget()->shape_count(), 1u);
 
     map.close_application();
-    EXPECT_EQ(map.map_widget->shape_count(), 0u);
+    EXPECT_EQ(map.map_widget()->shape_count(), 0u);
 }
 
 TEST_F(StripeGroups, LoadKmlAsksForAFileAndACancelChangesNothing) {

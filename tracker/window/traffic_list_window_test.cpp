@@ -17,7 +17,7 @@ namespace {
 class TrafficList : public TrackerWindowTest {
   protected:
     TrafficListWindow* open_list() {
-        QTest::mouseClick(app->traffic_list_button, Qt::LeftButton);
+        QTest::mouseClick(ui<QPushButton>("traffic_list_button"), Qt::LeftButton);
         TrafficListWindow* list = app->traffic_list_window();
         if (list) {
             (void)QTest::qWaitForWindowExposed(list, 2000);
@@ -57,7 +57,7 @@ TEST_F(TrafficList, RowsAreInAddressOrderAndTheKeysWalkTheSameOrder) {
                   {"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 35000, 270.2, "DLH4AB")},
                   {"4CA1E5", xtraffic("4CA1E5", 50.1, 8.6, 364.8, 90, "RYR12")}});
     map.update_aircraft_position();
-    ASSERT_TRUE(map.traffic_list_button->isEnabled());
+    ASSERT_TRUE(ui<QPushButton>("traffic_list_button")->isEnabled());
     TrafficListWindow* list = open_list();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), "Traffic List - Kestrow");
@@ -84,21 +84,21 @@ TEST_F(TrafficList, RowsAreInAddressOrderAndTheKeysWalkTheSameOrder) {
     // The keys in the map window follow the list from top to bottom, and wrap.
     std::vector<std::string> visited;
     for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(map.map_widget, Qt::Key_Right, Qt::ShiftModifier);
-        visited.push_back(map.selected_aircraft_icao.value_or("-"));
+        QTest::keyClick(map.map_widget(), Qt::Key_Right, Qt::ShiftModifier);
+        visited.push_back(map.selected_aircraft_icao().value_or("-"));
     }
     EXPECT_EQ(visited, (std::vector<std::string>{"3C4B26", "4CA1E5", "A0B1C2", "3C4B26"}));
-    QTest::keyClick(map.map_widget, Qt::Key_Escape);
-    QTest::keyClick(map.map_widget, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(map.selected_aircraft_icao, "A0B1C2");
+    QTest::keyClick(map.map_widget(), Qt::Key_Escape);
+    QTest::keyClick(map.map_widget(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(map.selected_aircraft_icao(), "A0B1C2");
 
     // The same keys work in the list window, whose row follows the selection.
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(map.selected_aircraft_icao, "3C4B26");
+    EXPECT_EQ(map.selected_aircraft_icao(), "3C4B26");
     EXPECT_EQ(list->selected_icao(), "3C4B26");
     QTest::keyClick(tree, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(map.selected_aircraft_icao, "A0B1C2");
+    EXPECT_EQ(map.selected_aircraft_icao(), "A0B1C2");
     EXPECT_EQ(list->selected_icao(), "A0B1C2");
 }
 
@@ -109,12 +109,8 @@ TEST_F(TrafficList, TheTargetColumnShowsTheMarkAfterARefresh) {
     TrafficListWindow* list = open_list();
     QTreeView* tree = tree_of(list);
     EXPECT_EQ(cell(tree, 0, 2), "-");
-    AircraftTarget on_target;
-    on_target.altitude_ft = 35000;
-    AircraftTarget far_off;
-    far_off.altitude_ft = 20000;
-    map.aircraft_targets["3C4B26"] = on_target;
-    map.aircraft_targets["4CA1E5"] = far_off;
+    map.set_target("3C4B26", TargetKey::altitude_ft, "35000");
+    map.set_target("4CA1E5", TargetKey::altitude_ft, "20000");
     QTest::mouseClick(list->findChild<QPushButton*>("traffic_list_update_button"), Qt::LeftButton);
     EXPECT_EQ(cell(tree, 0, 2), QString::fromUtf8("Ⓣ"));
     EXPECT_EQ(cell(tree, 1, 2), QString::fromUtf8("Ⓣ***"));
@@ -134,12 +130,12 @@ TEST_F(TrafficList, DoubleClickSelectsTheRowsAircraftAndRaisesTheMap) {
     const QPoint below(20, tree->viewport()->height() - 5);
     ASSERT_FALSE(tree->indexAt(below).isValid());
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, below);
-    EXPECT_FALSE(map.selected_aircraft_icao.has_value());
+    EXPECT_FALSE(map.selected_aircraft_icao().has_value());
 
     const QRect second = tree->visualRect(tree->model()->index(1, 1));
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(map.selected_aircraft_icao, "4CA1E5");
-    ASSERT_NE(map.aircraft_info_content, nullptr);
+    EXPECT_EQ(map.selected_aircraft_icao(), "4CA1E5");
+    ASSERT_NE(map.aircraft_info_content(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
 }
 
@@ -211,7 +207,7 @@ TEST_F(TrafficList, OneWindowAndOneRefreshPerOpening) {
 TEST_F(TrafficList, ClosingTheMapClosesTheListAndTheRingsWindow) {
     AircraftTrackerApp& map = make_app();
     QPointer<TrafficListWindow> list = open_list();
-    QTest::mouseClick(map.rings_button, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("rings_button"), Qt::LeftButton);
     QPointer<QWidget> rings = map.findChild<QWidget*>("rings_options_window");
     ASSERT_FALSE(list.isNull());
     ASSERT_FALSE(rings.isNull());
