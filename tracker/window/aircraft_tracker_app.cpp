@@ -24,10 +24,13 @@
 #include "support/terminal_debug.h"
 #include "tracker/window/aircraft_info_panel.h"
 #include "tracker/window/bottom_stripe.h"
+#include "tracker/window/flight_plan_controls.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/nautical_distance.h"
 #include "tracker/window/own_position.h"
 #include "tracker/window/panel_separator.h"
+#include "tracker/window/range_rings.h"
+#include "tracker/window/recording_controls.h"
 
 namespace tarvel::kestrow {
 
@@ -143,6 +146,7 @@ QWidget* AircraftTrackerApp::build_content_area() {
                                         selection_, targets_.all());
     map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
     content->addWidget(map_->view(), 1);
+    range_rings_ = std::make_unique<RangeRings>(map_->view());
 
     // The separator sits on the panel's left edge, so that the panel's edge follows the
     // pointer while it is dragged.
@@ -184,6 +188,7 @@ void AircraftTrackerApp::setup_bottom_stripe() {
     if (QPushButton* button = stripe.close_button()) {
         connect(button, &QPushButton::clicked, this, [this] { close_application(); });
     }
+    setup_optional_stripe_groups();
 }
 
 void AircraftTrackerApp::start_first_receiver() {
@@ -234,6 +239,9 @@ void AircraftTrackerApp::update_aircraft_position() {
             bottom_stripe_->set_connection_status(false);
             map_->delete_own_marker();
             clear_range_rings();
+        }
+        if (recording_controls_) {
+            recording_controls_->sync_with_receiver();
         }
     }
     refresh_timer_.start(UPDATE_INTERVAL);
@@ -443,10 +451,10 @@ void AircraftTrackerApp::cycle_aircraft_backward() {
     cycle_selection(-1);
 }
 
-void AircraftTrackerApp::cycle_selection(int step) {
+std::optional<std::string> AircraftTrackerApp::cycle_selection(int step) {
     const std::shared_ptr<UDPReceiver> receiver = current_receiver();
     if (!receiver) {
-        return;
+        return std::nullopt;
     }
     // While a task has the receiver only its table is read, without the expiry.
     const TrafficMap traffic =
@@ -454,6 +462,7 @@ void AircraftTrackerApp::cycle_selection(int step) {
     if (const std::optional<std::string> next = selection_.neighbour_in(traffic, step)) {
         select_aircraft(*next);
     }
+    return selection_.selected();
 }
 
 // --- Information panel ---
@@ -522,8 +531,12 @@ void AircraftTrackerApp::close_application() {
     if (receiver && tasks_ended && receiver->use_http_api()) {
         receiver->disable_http_api();
     }
+    if (flight_plan_controls_) {
+        flight_plan_controls_->remove_route();
+    }
     clear_range_rings();
     close_rings_options_window();
+    close_traffic_list_window();
     if (receiver && tasks_ended) {
         receiver->stop();
     }

@@ -74,12 +74,6 @@ BottomStripe::BottomStripe(QWidget* parent, bool embedded) : QFrame(parent) {
         map_selection_dropdown_->addItem(QString::fromStdString(option.name));
     }
     map_selection_dropdown_->setCurrentIndex(0);
-    // The traffic list and the range rings come with a later release; until then their buttons
-    // keep the stripe's layout but say so instead of doing nothing.
-    for (QPushButton* later : {traffic_list_button_, rings_button_}) {
-        later->setEnabled(false);
-        later->setToolTip("Not available in this version yet");
-    }
     set_connection_status(false);
 }
 
@@ -242,6 +236,16 @@ QHBoxLayout* BottomStripe::build_poll_row(QWidget* frame) {
 }
 
 // Right column: the windows' buttons and "Close".
+void BottomStripe::add_right_group(QWidget* group) {
+    auto* columns = qobject_cast<QHBoxLayout*>(layout());
+    if (!close_button_ || !columns) {
+        return;
+    }
+    group->setParent(this);
+    // Before the column of the windows' buttons, which is the last item.
+    columns->insertWidget(columns->count() - 1, group, 0, Qt::AlignTop);
+}
+
 QLayout* BottomStripe::build_buttons_column() {
     auto* right = new QVBoxLayout;
     right->setSpacing(4);

@@ -63,6 +63,9 @@ class BottomStripe : public QFrame {
     std::string data_source_value() const;
     // The FSWidget address entry is enabled only with "FSW" selected and "Auto" unticked.
     void update_fswidget_field_state();
+    // Standalone: puts a group of controls into the right-hand section, before the windows'
+    // buttons (the flight-plan and recording groups). Embedded: nothing.
+    void add_right_group(QWidget* group);
 
   private:
     void build_standalone();
