@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/clock.h"
+#include "support/repeat_limiter.h"
 #include "support/stop_signal.h"
 #include "tracker/published_value.h"
 #include "tracker/receiver_records.h"
@@ -43,6 +44,7 @@ struct ReceiverState {
     ReceiverState(Clock& clock, UDPReceiverTuning tuning)
         : clock(clock),
           tuning(std::move(tuning)),
+          datagram_errors([this](const std::string& line) { print(line); }, clock),
           refused(clock, [this](const std::string& line) { debug(line, true); }) {
         simulator_name.store(std::string("Unknown"));
     }
@@ -73,6 +75,9 @@ struct ReceiverState {
 
     Clock& clock;
     const UDPReceiverTuning tuning;
+    // The listeners' lines that a sender can cause once per datagram pass a few per second per
+    // kind, so that a flood of garbage cannot fill the console; the rest are counted.
+    RepeatLimiter datagram_errors;
 
     // Records with impossible values never reach the table or the own position.
     RefusedRecords refused;

@@ -156,6 +156,7 @@ void _receive_data(std::shared_ptr<ReceiverState> state,
                    std::shared_ptr<ThreadControl> control) {
     FinishedOnExit finished(*control);
     while (state->running) {
+        state->datagram_errors.flush_due();
         try {
             auto datagram = socket->receive(state->tuning.receive_timeout_s, RECEIVE_BUFFER_BYTES);
             if (!datagram) {
@@ -188,7 +189,8 @@ void _receive_data(std::shared_ptr<ReceiverState> state,
             break;
         } catch (const std::exception& error) {
             if (state->running) {
-                state->print(std::string("Error receiving data: ") + error.what());
+                state->datagram_errors.print("Error receiving data",
+                                             std::string("Error receiving data: ") + error.what());
             }
         }
     }
@@ -199,6 +201,7 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
                       std::shared_ptr<ThreadControl> control) {
     FinishedOnExit finished(*control);
     while (state->running && !control->stop.is_set()) {
+        state->datagram_errors.flush_due();
         try {
             auto datagram =
                 socket->receive(state->tuning.traffic_receive_slice_s, RECEIVE_BUFFER_BYTES);
@@ -214,7 +217,8 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             }
             auto traffic = UDPReceiver::_parse_traffic_data(text);
             if (!traffic) {
-                state->print("DEBUG: Failed to parse XTRAFFIC message!");
+                state->datagram_errors.print("DEBUG: Failed to parse XTRAFFIC message",
+                                             "DEBUG: Failed to parse XTRAFFIC message!");
                 continue;
             }
             if (const auto why = implausible_value(*traffic)) {
@@ -229,7 +233,9 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             break;
         } catch (const std::exception& error) {
             if (state->running && !control->stop.is_set()) {
-                state->print(std::string("Error receiving traffic data: ") + error.what());
+                state->datagram_errors.print(
+                    "Error receiving traffic data",
+                    std::string("Error receiving traffic data: ") + error.what());
             }
         }
     }
@@ -622,7 +628,7 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     if (!traffic) {
         return std::nullopt;
     }
-    AirTrafficData data;
+    AirTrafficData data = traffic_with_placeholders("N/B");
     data.icao_address = std::move(traffic->icao_address);
     data.latitude = traffic->latitude;
     data.longitude = traffic->longitude;
@@ -632,12 +638,6 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     data.heading_true = traffic->heading_true;
     data.velocity_knots = traffic->velocity_knots;
     data.callsign = std::move(traffic->callsign);
-    data.squawk_code = "0000";
-    data.departure_airport = "N/B";
-    data.arrival_airport = "N/B";
-    data.airplane_model = "N/B";
-    data.airplane_livery = "N/B";
-    data.flightplan_route = "NO DATA";
     return data;
 }
 

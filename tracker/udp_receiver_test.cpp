@@ -182,6 +182,28 @@ TEST_F(UdpReceiverTest, UnreadableTrafficDatagramsAreReportedAndTheFeedGoesOn) {
     EXPECT_EQ(log.count("DEBUG: Failed to parse XTRAFFIC message!"), 1u);
 }
 
+TEST_F(UdpReceiverTest, AFloodOfUnreadableTrafficGetsAFewLinesPerSecondAndACount) {
+    start();
+    constexpr std::size_t FLOOD = 30;
+    for (std::size_t i = 0; i < FLOOD; ++i) {
+        send_traffic("XTRAFFIC,AAAAAA,50,8,1000,0,2,90,100,BAD FLAG");
+    }
+    // Loopback keeps the order: once this aircraft is in, the flood has been read.
+    send_traffic(xtraffic("EEEEEE", "DLH.123"));
+    ASSERT_TRUE(eventually([&] { return traffic_holds("EEEEEE", "DLH"); }));
+    const std::size_t shown = log.count("DEBUG: Failed to parse XTRAFFIC message!");
+    EXPECT_GE(shown, 1u);
+    EXPECT_LE(shown, 5u);
+
+    clock.advance(1.0);
+    const std::string count = std::to_string(FLOOD - shown) + " more lines like this were dropped";
+    ASSERT_TRUE(eventually(
+        [&] { return log.count("DEBUG: Failed to parse XTRAFFIC message: " + count) == 1; }));
+    send_traffic("XTRAFFIC,AAAAAA,50,8,1000,0,2,90,100,BAD FLAG");
+    ASSERT_TRUE(eventually(
+        [&] { return log.count("DEBUG: Failed to parse XTRAFFIC message!") == shown + 1; }));
+}
+
 TEST_F(UdpReceiverTest, TrafficExpiresAtExactlyThirtySecondsAndTheOwnFixNever) {
     start();
     send_simulator("XGPSAerofly FS 4,8.57,50.05,100,271.5,10");
