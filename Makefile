@@ -3,7 +3,7 @@
 #   make test   builds the suite and runs every test (and the threaded ones under ThreadSanitizer)
 
 PACKAGES := cmake g++ make pkg-config git \
-            qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev \
+            qt6-base-dev libqt6sql6-sqlite libgl-dev libcurl4-openssl-dev libssl-dev \
             nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth
