@@ -6,7 +6,7 @@
 
 # fonts-symbola draws the circled T of the map's target marks, which no default font here has.
 PACKAGES := cmake g++ make pkg-config git \
-            qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev \
+            qt6-base-dev libqt6sql6-sqlite libgl-dev libcurl4-openssl-dev libssl-dev \
             nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-symbola
