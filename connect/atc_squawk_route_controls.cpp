@@ -25,8 +25,8 @@ std::string first_characters(const std::string& text, size_t count) {
 
 void TarvelClientGUI::toggle_atc_mode() {
     atc_mode_enabled_ = atc_mode_checkbox->isChecked();
-    // Also while connecting or connected: the setting prepares the next connection, and the
-    // running client keeps the mode it was made with.
+    // Runs in idle only: while an attempt or a connection is under way the box is locked, since
+    // the running client keeps the mode it was made with.
     apply_atc_governed_states(input_states_for(ConnectionState::idle, atc_mode_enabled_,
                                                simulator_source(),
                                                auto_detect_checkbox->isChecked()));

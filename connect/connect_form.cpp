@@ -1,6 +1,7 @@
 #include "connect/connect_form.h"
 
 #include "connect/cruise_altitude.h"
+#include "connect/server_url_check.h"
 #include "support/config_utils.h"
 #include "support/text.h"
 #include "uplink/tarvel_client.h"
@@ -27,6 +28,12 @@ std::variant<ConnectRequest, ConnectFormProblem> check_connect_form(const Connec
         return ConnectFormProblem{ConnectFormStep::credentials, "Error: Server URL is required",
                                   std::nullopt};
     }
+    // A malformed address would only fail later, on every request, behind a connected panel.
+    if (auto problem = server_url_problem(options.server_url)) {
+        return ConnectFormProblem{ConnectFormStep::credentials,
+                                  "Error: Server URL is not valid: " + *problem, std::nullopt};
+    }
+    options.server_url = with_lower_case_scheme(options.server_url);
     options.api_key = trim(form.api_key);
     if (options.api_key.empty()) {
         return ConnectFormProblem{ConnectFormStep::credentials, "Error: API Key is required",

@@ -50,6 +50,13 @@ TEST(ConnectForm, ProblemsComeInOrderWithTheirStepAndMessage) {
          ConnectFormStep::credentials, "Error: Server URL is required"},
         {"blank key", [](ConnectForm& f) { f.api_key = " \t"; }, ConnectFormStep::credentials,
          "Error: API Key is required"},
+        {"malformed URL before a blank key",
+         [](ConnectForm& f) {
+             f.server_url = " http://[::1 ";
+             f.api_key = "";
+         },
+         ConnectFormStep::credentials,
+         "Error: Server URL is not valid: the IPv6 address lacks its closing ']'"},
         {"bad ATC and bad cruise",
          [](ConnectForm& f) {
              f.atc_mode = true;
@@ -161,13 +168,49 @@ TEST(ConnectForm, SimulatorChoice) {
         const char* fswidget_ip;
     };
     const Case cases[] = {
-        {SimulatorSource::fswidget, false, false, " 10.1.2.3 ", true, false, "10.1.2.3"},
-        {SimulatorSource::fswidget, false, false, "   ", true, false, "localhost"},
-        {SimulatorSource::fswidget, true, false, "10.1.2.3", true, true, "localhost"},
-        {SimulatorSource::udp, true, false, "10.1.2.3", false, true, "localhost"},
-        {SimulatorSource::udp, false, false, "10.1.2.3", false, false, "10.1.2.3"},
+        {.source = SimulatorSource::fswidget,
+         .auto_detect = false,
+         .atc_mode = false,
+         .typed_ip = " 10.1.2.3 ",
+         .use_fswidget = true,
+         .effective_auto_detect = false,
+         .fswidget_ip = "10.1.2.3"},
+        {.source = SimulatorSource::fswidget,
+         .auto_detect = false,
+         .atc_mode = false,
+         .typed_ip = "   ",
+         .use_fswidget = true,
+         .effective_auto_detect = false,
+         .fswidget_ip = "localhost"},
+        {.source = SimulatorSource::fswidget,
+         .auto_detect = true,
+         .atc_mode = false,
+         .typed_ip = "10.1.2.3",
+         .use_fswidget = true,
+         .effective_auto_detect = true,
+         .fswidget_ip = "localhost"},
+        {.source = SimulatorSource::udp,
+         .auto_detect = true,
+         .atc_mode = false,
+         .typed_ip = "10.1.2.3",
+         .use_fswidget = false,
+         .effective_auto_detect = true,
+         .fswidget_ip = "localhost"},
+        {.source = SimulatorSource::udp,
+         .auto_detect = false,
+         .atc_mode = false,
+         .typed_ip = "10.1.2.3",
+         .use_fswidget = false,
+         .effective_auto_detect = false,
+         .fswidget_ip = "10.1.2.3"},
         // A controller reads no simulator at all, whatever the boxes say.
-        {SimulatorSource::fswidget, true, true, "10.1.2.3", false, false, "10.1.2.3"},
+        {.source = SimulatorSource::fswidget,
+         .auto_detect = true,
+         .atc_mode = true,
+         .typed_ip = "10.1.2.3",
+         .use_fswidget = false,
+         .effective_auto_detect = false,
+         .fswidget_ip = "10.1.2.3"},
     };
     for (const Case& c : cases) {
         ConnectForm form = filled_form();

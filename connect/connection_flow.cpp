@@ -37,6 +37,7 @@ void TarvelClientGUI::apply_input_states(const InputStates& states) {
         entry->setEnabled(states.form_entries);
     }
     flightplan_route_text->setEnabled(states.route);
+    atc_mode_checkbox->setEnabled(states.atc_choice);
     apply_atc_governed_states(states);
     connect_button->setText(QString::fromStdString(states.connect_text));
     connect_button->setEnabled(states.connect_enabled);
@@ -281,6 +282,9 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
         connection_ = std::make_shared<UplinkConnection>(client, !shared_data_source_, _ui_post());
         connection_id_ = id;
         state_ = ConnectionState::connected;
+        report_outcome_ = {};
+        reports_failing_logged_ = false;
+        flight_plan_logged_ = FlightPlanState::not_sent;
 
         ClientWorkerEvents events;
         events.log = [this, id](const std::string& line) {
@@ -344,16 +348,20 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
 }
 
 void TarvelClientGUI::_retire_connection(std::shared_ptr<UplinkConnection> connection,
-                                         bool stop_client, std::function<void()> on_stopped) {
+                                         bool stop_client, std::function<void()> on_stopped,
+                                         double withdrawal_timeout_s) {
     UplinkConnection* ending = connection.get();
     ending_connections_.push_back(connection);
-    ending->begin_stop(stop_client, [this, ending, on_stopped = std::move(on_stopped)] {
-        std::erase_if(ending_connections_,
-                      [ending](const auto& held) { return held.get() == ending; });
-        if (on_stopped) {
-            on_stopped();
-        }
-    });
+    ending->begin_stop(
+        stop_client,
+        [this, ending, on_stopped = std::move(on_stopped)] {
+            std::erase_if(ending_connections_,
+                          [ending](const auto& held) { return held.get() == ending; });
+            if (on_stopped) {
+                on_stopped();
+            }
+        },
+        withdrawal_timeout_s);
 }
 
 void TarvelClientGUI::_stop_connection() {

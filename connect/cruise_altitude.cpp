@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "connect/number_text.h"
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace tarvel {

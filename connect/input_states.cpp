@@ -32,6 +32,7 @@ InputStates input_states_for(ConnectionState state, bool atc_mode, SimulatorSour
     states.simulator_ip = false;
     states.atc_entries = false;
     states.squawk = std::nullopt;
+    states.atc_choice = false;
     switch (state) {
         case ConnectionState::detecting:
             states.connect_text = "Detecting sim...";

@@ -15,8 +15,8 @@ enum class SimulatorSource { fswidget, udp };
 // The simulator IP entry is only meaningful when FSWidget is read from a typed address.
 bool simulator_ip_enabled(SimulatorSource source, bool auto_detect);
 
-// Which of the panel's inputs are enabled. The ATC check box, "Save" and "Clear Log" are
-// always enabled and so are not listed.
+// Which of the panel's inputs are enabled. "Save" and "Clear Log" are always enabled and so are
+// not listed.
 struct InputStates {
     bool form_entries = true;  // server URL, API key, callsign, airports, model, airline, cruise
     bool logbook = true;       // keeps its tick while disabled
@@ -27,6 +27,9 @@ struct InputStates {
     std::optional<bool> squawk;  // entry and "Apply"; nothing: left as it was
     std::string connect_text = "Connect";
     bool connect_enabled = true;
+    // The ATC check box: the running client keeps the mode it was made with, so the box is
+    // locked with the rest of the form.
+    bool atc_choice = true;
 
     bool operator==(const InputStates&) const = default;
 };

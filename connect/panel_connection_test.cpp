@@ -16,6 +16,7 @@
 #include "intake/simulator_data_source.h"
 #include "intake/testing/repeating_sender.h"
 #include "support/stop_signal.h"
+#include "support/testing/standin_service.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
 
@@ -26,6 +27,7 @@ using testing::frozen;
 using testing::IDLE_ATC_OFF;
 using testing::PanelTest;
 using testing::shown_states;
+using testing::ui;
 
 constexpr const char* KEY = "panel-key-0001";
 // Idle with "Aerofly UDP" chosen: the simulator IP entry has no use then.
@@ -41,10 +43,7 @@ class PanelConnectionTest : public PanelTest {
   protected:
     void SetUp() override {
         PanelTest::SetUp();
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         write_config(KEY);
     }
     void TearDown() override {
@@ -60,7 +59,7 @@ class PanelConnectionTest : public PanelTest {
     // A panel whose client reads Aerofly datagrams on the panel's own test port.
     TarvelClientGUI& make_udp_panel(TarvelClientGUISettings settings = test_settings()) {
         TarvelClientGUI& gui = make_panel(settings);
-        gui.udp_radio->click();
+        ui(gui).udp_radio->click();
         return gui;
     }
 
@@ -105,12 +104,12 @@ class StallWatch {
 TEST_F(PanelConnectionTest, ConnectsReportsAndDisconnects) {
     TarvelClientGUI& gui = make_udp_panel();
     start_simulator();
-    gui.callsign_entry->setText("DLH4AB");
-    gui.departure_airport_entry->setText("EDDF");
-    gui.arrival_airport_entry->setText("LOWG");
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).departure_airport_entry->setText("EDDF");
+    ui(gui).arrival_airport_entry->setText("LOWG");
 
     const qsizetype mark = log_mark();
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     // The panel is connected at once; the service's answers come later, off this thread.
     EXPECT_EQ(gui.connection_state(), ConnectionState::connected);
     EXPECT_EQ(shown_states(gui), frozen(true, "Disconnect", true));
@@ -138,12 +137,12 @@ TEST_F(PanelConnectionTest, ConnectsReportsAndDisconnects) {
 
     // Simulator data flows and the service answers the periodic health request.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return gui.sim_status_label->text().startsWith("Receiving (last: "); }, 5000));
-    EXPECT_EQ(gui.sim_status_dot->fill_color(), QColor("#00ff00"));
+        [&] { return ui(gui).sim_status_label->text().startsWith("Receiving (last: "); }, 5000));
+    EXPECT_EQ(ui(gui).sim_status_dot->fill_color(), QColor("#00ff00"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return gui.server_status_label_left->text().startsWith("OK (uptime: "); }, 5000));
+        [&] { return ui(gui).server_status_label_left->text().startsWith("OK (uptime: "); }, 5000));
     EXPECT_TRUE(gui.server_online());
-    EXPECT_EQ(gui.server_status_dot_left->fill_color(), QColor("#00ff00"));
+    EXPECT_EQ(ui(gui).server_status_dot_left->fill_color(), QColor("#00ff00"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto pilot = service->pilots().pilot(KEY);
@@ -153,10 +152,10 @@ TEST_F(PanelConnectionTest, ConnectsReportsAndDisconnects) {
     EXPECT_EQ(log_messages().count("Connected to simulator"), 1);
 
     const qsizetype before_disconnect = log_mark();
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     // The client's stop runs off this thread; until it is over the button waits.
-    EXPECT_EQ(gui.connect_button->text(), "Disconnecting...");
-    EXPECT_FALSE(gui.connect_button->isEnabled());
+    EXPECT_EQ(ui(gui).connect_button->text(), "Disconnecting...");
+    EXPECT_FALSE(ui(gui).connect_button->isEnabled());
     ASSERT_TRUE(wait_for_log("Disconnected"));
     EXPECT_EQ(log_since(before_disconnect),
               (QStringList{"Disconnecting...", "ATC Mode disabled - Using simulator data source",
@@ -164,7 +163,7 @@ TEST_F(PanelConnectionTest, ConnectsReportsAndDisconnects) {
     EXPECT_EQ(gui.connection_state(), ConnectionState::idle);
     EXPECT_EQ(shown_states(gui), IDLE_UDP);
     EXPECT_FALSE(gui.client());
-    EXPECT_EQ(gui.server_status_label_left->text(), "Not connected");
+    EXPECT_EQ(ui(gui).server_status_label_left->text(), "Not connected");
     EXPECT_EQ(service->requests_to("/api/position").back().method, "DELETE");
     EXPECT_FALSE(service->pilots().pilot(KEY)->position);
     EXPECT_TRUE(QTest::qWaitFor([&] { return gui.ending_connections() == 0; }, 2000));
@@ -173,7 +172,7 @@ TEST_F(PanelConnectionTest, ConnectsReportsAndDisconnects) {
 TEST_F(PanelConnectionTest, ARefusedKeyDisconnects) {
     write_config("not-a-known-key");
     TarvelClientGUI& gui = make_udp_panel();
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     ASSERT_TRUE(wait_for_log("Disconnected"));
     const QStringList lines = log_messages();
     const qsizetype refused = lines.indexOf("ERROR: Invalid API key (401 Unauthorized)");
@@ -183,11 +182,11 @@ TEST_F(PanelConnectionTest, ARefusedKeyDisconnects) {
                            "Please check your API key and try again", "Disconnecting..."}));
     EXPECT_EQ(gui.connection_state(), ConnectionState::idle);
     EXPECT_EQ(shown_states(gui), IDLE_UDP);
-    EXPECT_EQ(gui.server_status_label_left->text(), "Not connected");
+    EXPECT_EQ(ui(gui).server_status_label_left->text(), "Not connected");
     // The client was never started: no flight plan went out.
     EXPECT_TRUE(service->requests_to("/api/flightplan").empty());
-    EXPECT_FALSE(gui.api_key_entry->text().isEmpty());
-    EXPECT_FALSE(gui.status_text->toPlainText().contains("not-a-known-key"));
+    EXPECT_FALSE(ui(gui).api_key_entry->text().isEmpty());
+    EXPECT_FALSE(ui(gui).status_text->toPlainText().contains("not-a-known-key"));
 }
 
 TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo) {
@@ -198,14 +197,14 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
     service->set_fault("/api/health", standin::Fault::answer(503));
     TarvelClientGUI& gui = make_udp_panel(settings);
 
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     ASSERT_TRUE(wait_for_log("Server health check failed: 503"));
-    QTest::qWait(20);
-    EXPECT_EQ(gui.server_status_label_left->text(), "Server error: 503");
-    EXPECT_EQ(gui.server_status_dot_left->fill_color(), QColor("#ff0000"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ui(gui).server_status_label_left->text() == "Server error: 503"; }, 5000));
+    EXPECT_EQ(ui(gui).server_status_dot_left->fill_color(), QColor("#ff0000"));
     EXPECT_FALSE(gui.server_online());
     EXPECT_EQ(gui.connection_state(), ConnectionState::connected);
-    EXPECT_EQ(gui.connect_button->text(), "Disconnect");
+    EXPECT_EQ(ui(gui).connect_button->text(), "Disconnect");
     EXPECT_TRUE(service->requests_to("/api/flightplan").empty());
     EXPECT_EQ(service->requests_to("/api/health").size(), 1u);
 
@@ -214,10 +213,12 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
     gui.update_status_loop();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return gui.health_status() == "Health check error: 503"; }, 5000));
-    EXPECT_EQ(gui.server_status_label_left->text(), "Health check error: 503");
+    EXPECT_EQ(ui(gui).server_status_label_left->text(), "Health check error: 503");
+    // One second later the tick does not start a check at all.
+    const double checked_at = gui.last_health_check();
     clock.advance(1.0);
     gui.update_status_loop();
-    QTest::qWait(100);
+    EXPECT_EQ(gui.last_health_check(), checked_at);
     EXPECT_EQ(service->requests_to("/api/health").size(), 2u);
     clock.advance(4.0);
     gui.update_status_loop();
@@ -229,16 +230,16 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
     clock.advance(5.0);
     gui.update_status_loop();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return gui.server_status_label_left->text().startsWith("OK (uptime: "); }, 5000));
+        [&] { return ui(gui).server_status_label_left->text().startsWith("OK (uptime: "); }, 5000));
     EXPECT_TRUE(gui.server_online());
 }
 
 TEST_F(PanelConnectionTest, AnAppliedSquawkReachesTheNextPositionReport) {
     TarvelClientGUI& gui = make_udp_panel();
     start_simulator();
-    gui.squawk_code_input->setText("2000");
-    gui.squawk_apply_button->click();
-    gui.connect_button->click();
+    ui(gui).squawk_code_input->setText("2000");
+    ui(gui).squawk_apply_button->click();
+    ui(gui).connect_button->click();
 
     auto reported = [&](const char* squawk) {
         for (const auto& request : service->requests_to("/api/position")) {
@@ -250,20 +251,21 @@ TEST_F(PanelConnectionTest, AnAppliedSquawkReachesTheNextPositionReport) {
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported("2000"); }, 10000));
-    EXPECT_TRUE(gui.squawk_code_input->isEnabled());  // while connected too
+    EXPECT_TRUE(ui(gui).squawk_code_input->isEnabled());  // while connected too
 
-    gui.squawk_code_input->setText("7700");
-    gui.squawk_apply_button->click();
-    EXPECT_EQ(gui.transponder_display->text(), "7700");
+    ui(gui).squawk_code_input->setText("7700");
+    ui(gui).squawk_apply_button->click();
+    EXPECT_EQ(ui(gui).transponder_display->text(), "7700");
     EXPECT_EQ(gui.client()->squawk_code(), "7700");
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported("7700"); }, 5000));
 
-    // Ticking ATC mode now changes the indicator, not the running client, which still reports
-    // the simulator's position.
-    gui.atc_mode_checkbox->click();
+    // The ATC box is locked while connected: the client reports the simulator's position, and
+    // so does the indicator.
+    EXPECT_FALSE(ui(gui).atc_mode_checkbox->isEnabled());
+    ui(gui).atc_mode_checkbox->click();
     gui.update_status_loop();
-    EXPECT_EQ(gui.sim_status_label->text(), "ATC Mode: Fixed Position");
-    EXPECT_EQ(gui.sim_status_dot->fill_color(), QColor("#00ff00"));
+    EXPECT_FALSE(gui.atc_mode_enabled());
+    EXPECT_TRUE(ui(gui).sim_status_label->text().startsWith("Receiving"));
     EXPECT_FALSE(gui.client()->options().atc_mode_enabled);
     service->clear_requests();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported("7700"); }, 5000));
@@ -276,15 +278,15 @@ TEST_F(PanelConnectionTest, TheAssignedCallsignAppearsInTheDisabledEntry) {
     settings.traffic_poll_interval_s = 0.05;
     TarvelClientGUI& gui = make_udp_panel(settings);
     start_simulator();
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     EXPECT_TRUE(gui.own_icao());
     EXPECT_TRUE(
         log_messages().contains("Traffic polling started (will fetch callsign from server)"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !gui.callsign_entry->text().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(gui).callsign_entry->text().isEmpty(); }, 10000));
     const std::string assigned = service->pilots().pilot(KEY)->callsign;
-    EXPECT_EQ(gui.callsign_entry->text().toStdString(), assigned);
-    EXPECT_FALSE(gui.callsign_entry->isEnabled());
+    EXPECT_EQ(ui(gui).callsign_entry->text().toStdString(), assigned);
+    EXPECT_FALSE(ui(gui).callsign_entry->isEnabled());
     EXPECT_EQ(gui.server_callsign(), assigned);
     ASSERT_TRUE(wait_for_log("Traffic polling stopped (callsign retrieved)"));
     EXPECT_TRUE(
@@ -292,12 +294,12 @@ TEST_F(PanelConnectionTest, TheAssignedCallsignAppearsInTheDisabledEntry) {
     EXPECT_FALSE(gui.traffic_poll_running());
 
     // After a disconnect the callsign stays, so the next connection uses it as typed.
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     ASSERT_TRUE(wait_for_log("Disconnected"));
-    EXPECT_EQ(gui.callsign_entry->text().toStdString(), assigned);
-    EXPECT_TRUE(gui.callsign_entry->isEnabled());
+    EXPECT_EQ(ui(gui).callsign_entry->text().toStdString(), assigned);
+    EXPECT_TRUE(ui(gui).callsign_entry->isEnabled());
     const qsizetype mark = log_mark();
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     EXPECT_TRUE(log_since(mark).contains(
         QString::fromStdString("Using user-provided callsign: " + assigned)));
     EXPECT_FALSE(gui.traffic_poll_running());
@@ -307,17 +309,17 @@ TEST_F(PanelConnectionTest, ATowerLooksUpItsCallsignAroundTheOrigin) {
     TarvelClientGUISettings settings = test_settings();
     settings.traffic_poll_interval_s = 0.05;
     TarvelClientGUI& gui = make_panel(settings);
-    gui.atc_mode_checkbox->click();
-    gui.atc_latitude_entry->setText("47.0");
-    gui.atc_longitude_entry->setText("15.44");
-    gui.connect_button->click();
+    ui(gui).atc_mode_checkbox->click();
+    ui(gui).atc_latitude_entry->setText("47.0");
+    ui(gui).atc_longitude_entry->setText("15.44");
+    ui(gui).connect_button->click();
     EXPECT_TRUE(log_messages().contains("ATC Mode: Using fixed position (47.000000, 15.440000)"));
     ASSERT_TRUE(wait_for_log("Making traffic API request (lat=0.0000, lon=0.0000)"));
     EXPECT_TRUE(
         log_messages().contains("Fetching callsign from server (using test coordinates 0,0)..."));
     gui.update_status_loop();
-    EXPECT_EQ(gui.sim_status_label->text(), "ATC Mode: Fixed Position");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !gui.callsign_entry->text().isEmpty(); }, 10000));
+    EXPECT_EQ(ui(gui).sim_status_label->text(), "ATC Mode: Fixed Position");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui(gui).callsign_entry->text().isEmpty(); }, 10000));
 }
 
 TEST_F(PanelConnectionTest, TheUnifiedProgramsFactorySuppliesTheSource) {
@@ -341,11 +343,11 @@ TEST_F(PanelConnectionTest, TheUnifiedProgramsFactorySuppliesTheSource) {
     window = std::make_unique<QWidget>();
     panel = new TarvelClientGUI(window.get(), nullptr, on_connected, factory, test_settings());
     TarvelClientGUI& gui = *panel;
-    gui.udp_radio->click();
-    gui.auto_detect_checkbox->click();
+    ui(gui).udp_radio->click();
+    ui(gui).auto_detect_checkbox->click();
 
     const qsizetype mark = log_mark();
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     EXPECT_EQ(gui.connection_state(), ConnectionState::detecting);
     EXPECT_EQ(shown_states(gui), frozen(true, "Detecting sim...", false));
     EXPECT_EQ(log_since(mark).last(), "Detecting sim... (this may take up to 30 seconds)");
@@ -362,7 +364,7 @@ TEST_F(PanelConnectionTest, TheUnifiedProgramsFactorySuppliesTheSource) {
 
     // The caller owns the source: a disconnect leaves it running.
     ASSERT_TRUE(wait_for_log("API key validated successfully"));
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     ASSERT_TRUE(wait_for_log("Disconnected"));
     EXPECT_TRUE(made->running());
     made->stop();
@@ -376,10 +378,10 @@ TEST_F(PanelConnectionTest, AFactoryErrorEndsTheAttempt) {
     panel = new TarvelClientGUI(window.get(), nullptr, {}, factory, test_settings());
     for (bool auto_detect : {false, true}) {
         if (auto_detect) {
-            panel->auto_detect_checkbox->click();
+            ui(*panel).auto_detect_checkbox->click();
         }
         const qsizetype mark = log_mark();
-        panel->connect_button->click();
+        ui(*panel).connect_button->click();
         ASSERT_TRUE(wait_for_log("Connection error: no simulator found on the network"));
         EXPECT_EQ(log_since(mark).last(), "ATC Mode disabled - Using simulator data source");
         EXPECT_EQ(panel->connection_state(), ConnectionState::idle);
@@ -396,8 +398,8 @@ TEST_F(PanelConnectionTest, ClosingWhileTheSimulatorSearchRunsSaysNothingMore) {
     };
     window = std::make_unique<QWidget>();
     panel = new TarvelClientGUI(window.get(), nullptr, {}, factory, test_settings());
-    panel->auto_detect_checkbox->click();
-    panel->connect_button->click();
+    ui(*panel).auto_detect_checkbox->click();
+    ui(*panel).connect_button->click();
     ASSERT_EQ(panel->connection_state(), ConnectionState::detecting);
     const auto before = std::chrono::steady_clock::now();
     window.reset();
@@ -411,19 +413,19 @@ TEST_F(PanelConnectionTest, TheWindowNeverFreezesWhileTheServiceDoesNotAnswer) {
     TarvelClientGUI& gui = make_udp_panel();
     StallWatch stalls;
 
-    gui.connect_button->click();
+    ui(gui).connect_button->click();
     EXPECT_EQ(gui.connection_state(), ConnectionState::connected);
     // The worker's check waits for the service, and so does the tick's periodic health request.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return service->requests_to("/api/health").size() >= 2; }, 5000));
     EXPECT_EQ(gui.health_status(), "Unknown");  // no answer yet, so nothing changed
 
-    gui.connect_button->click();
-    EXPECT_EQ(gui.connect_button->text(), "Disconnecting...");
+    ui(gui).connect_button->click();
+    EXPECT_EQ(ui(gui).connect_button->text(), "Disconnecting...");
     // The withdrawal at stop also waits for the service, up to its time-out.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !service->requests_to("/api/position").empty(); }, 5000));
-    EXPECT_FALSE(gui.connect_button->isEnabled());
+    EXPECT_FALSE(ui(gui).connect_button->isEnabled());
     ASSERT_TRUE(wait_for_log("Disconnected", 15000));
     EXPECT_EQ(gui.connection_state(), ConnectionState::idle);
     EXPECT_LT(stalls.longest_ms(), 100);
@@ -435,10 +437,10 @@ TEST_F(PanelConnectionTest, ClosingTheWindowWhileRequestsHangIsQuick) {
         SCOPED_TRACE(disconnecting ? "while disconnecting" : "while connected");
         service->clear_requests();
         TarvelClientGUI& gui = make_udp_panel();
-        gui.connect_button->click();
+        ui(gui).connect_button->click();
         ASSERT_TRUE(service->wait_for_requests(2));
         if (disconnecting) {
-            gui.connect_button->click();
+            ui(gui).connect_button->click();
             ASSERT_TRUE(service->wait_for_requests(3));
         }
         const auto before = std::chrono::steady_clock::now();
@@ -446,6 +448,118 @@ TEST_F(PanelConnectionTest, ClosingTheWindowWhileRequestsHangIsQuick) {
         panel = nullptr;
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     }
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, RefusedReportsTurnTheServerIndicatorAmberAndAreLoggedOnce) {
+    service->set_fault("/api/position", standin::Fault::answer(500));
+    TarvelClientGUI& gui = make_udp_panel();
+    start_simulator();
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).connect_button->click();
+
+    QLabel* text = ui(gui).server_status_label_left;
+    StatusDot* dot = ui(gui).server_status_dot_left;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return text->text().startsWith("Reports failing: 500 Internal Server Error ("); },
+        10000));
+    EXPECT_EQ(dot->fill_color(), QColor("#ffaa00"));
+    // The count goes on while the indicator never turns green.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            EXPECT_NE(dot->fill_color(), QColor("#00ff00"));
+            return gui.client()->report_status().consecutive_failures >= 3 &&
+                   text->text().endsWith(" in a row)") && !text->text().endsWith("(1 in a row)") &&
+                   !text->text().endsWith("(2 in a row)");
+        },
+        10000));
+    EXPECT_EQ(log_messages().count("Reports failing: 500 Internal Server Error"), 1);
+
+    service->clear_faults();
+    ASSERT_TRUE(wait_for_log("Reports getting through again"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->text().startsWith("OK (uptime: "); }, 10000));
+    EXPECT_EQ(dot->fill_color(), QColor("#00ff00"));
+    EXPECT_EQ(log_messages().count("Reports failing: 500 Internal Server Error"), 1);
+    EXPECT_EQ(log_messages().count("Reports getting through again"), 1);
+}
+
+TEST_F(PanelConnectionTest, AFlightPlanMissedAtConnectIsRegisteredOnceTheServiceAnswers) {
+    // The service is down for a moment exactly when the plan goes out.
+    standin::Fault outage = standin::Fault::answer(503);
+    outage.remaining = 1;
+    service->set_fault("/api/flightplan", outage);
+    TarvelClientGUI& gui = make_udp_panel();
+    start_simulator();
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).flightplan_route_text->setPlainText("EDDF DCT LOWG");
+    ui(gui).connect_button->click();
+
+    ASSERT_TRUE(wait_for_log("Flight plan registered with the service (attempt 2)"));
+    EXPECT_TRUE(gui.is_connected());
+    ASSERT_EQ(service->requests_to("/api/flightplan").size(), 2u);
+    const auto pilot = service->pilots().pilot(KEY);
+    ASSERT_TRUE(pilot && pilot->flight_plan);
+    EXPECT_EQ(pilot->callsign, "DLH4AB");
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, ClosingTheWindowWhileConnectedWithdrawsOnceWithinTheBudget) {
+    for (bool black_hole : {false, true}) {
+        SCOPED_TRACE(black_hole ? "service holds every request" : "service answers");
+        service->clear_faults();
+        TarvelClientGUI& gui = make_udp_panel();
+        start_simulator();
+        ui(gui).callsign_entry->setText("DLH4AB");
+        window->show();
+        ui(gui).connect_button->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto pilot = service->pilots().pilot(KEY);
+                return pilot && pilot->position && pilot->position->latitude > 50.0;
+            },
+            10000));
+        if (black_hole) {
+            service->set_fault("*", standin::Fault::black_hole_fault());
+            // A report is held by the service when the window closes.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto puts = service->requests_to("/api/position");
+                    return !puts.empty() && puts.back().method == "PUT" && puts.back().status == 0;
+                },
+                5000));
+        }
+        service->clear_requests();
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        sender.reset();
+        window.reset();
+        panel = nullptr;
+        EXPECT_LT(elapsed.elapsed(), 2500);
+
+        int withdrawals = 0;
+        for (const auto& request : service->requests_to("/api/position")) {
+            withdrawals += request.method == "DELETE" ? 1 : 0;
+            EXPECT_NE(request.method, "PUT") << "nothing is reported after the withdrawal";
+        }
+        EXPECT_EQ(withdrawals, 1);
+        if (!black_hole) {
+            EXPECT_FALSE(service->pilots().pilot(KEY)->position);
+        }
+    }
+    service->clear_faults();
 }
 
 }  // namespace

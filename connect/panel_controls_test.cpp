@@ -23,6 +23,7 @@ using testing::IDLE_ATC_OFF;
 using testing::IDLE_ATC_ON;
 using testing::PanelTest;
 using testing::shown_states;
+using testing::ui;
 
 class PanelControlsTest : public PanelTest {
   protected:
@@ -37,9 +38,9 @@ class PanelControlsTest : public PanelTest {
 TEST_F(PanelControlsTest, InputStatesInEachSituation) {
     EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
 
-    gui().atc_mode_checkbox->click();
+    ui(gui()).atc_mode_checkbox->click();
     EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
-    gui().atc_mode_checkbox->click();
+    ui(gui()).atc_mode_checkbox->click();
     EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
 
     gui().set_connection_state(ConnectionState::connecting);
@@ -59,11 +60,11 @@ TEST_F(PanelControlsTest, InputStatesInEachSituation) {
     EXPECT_FALSE(gui().flightplan_finalized());
     // Every return to idle says which source the next connection uses.
     EXPECT_EQ(log_since(mark), QStringList{"ATC Mode disabled - Using simulator data source"});
-    EXPECT_EQ(gui().server_status_label_left->text(), "Not connected");
+    EXPECT_EQ(ui(gui()).server_status_label_left->text(), "Not connected");
 }
 
 TEST_F(PanelControlsTest, SquawkKeepsTheStateItHadWhenTheAttemptBegan) {
-    gui().atc_mode_checkbox->click();
+    ui(gui()).atc_mode_checkbox->click();
     gui().set_connection_state(ConnectionState::connecting);
     EXPECT_EQ(shown_states(gui()), frozen(false, "Connecting...", false));
     gui().set_connection_state(ConnectionState::connected);
@@ -72,67 +73,71 @@ TEST_F(PanelControlsTest, SquawkKeepsTheStateItHadWhenTheAttemptBegan) {
     EXPECT_EQ(shown_states(gui()), IDLE_ATC_ON);
 }
 
-TEST_F(PanelControlsTest, TogglingAtcWhileConnectedSwitchesItsInputsAndTheIndicator) {
-    gui().wendra_ledger_checkbox->click();
-    gui().set_connection_state(ConnectionState::connected);
-
-    const qsizetype mark = log_mark();
-    gui().atc_mode_checkbox->click();
-    EXPECT_TRUE(gui().atc_mode_enabled());
-    InputStates expected = frozen(false, "Disconnect", true);
-    expected.atc_entries = true;
-    EXPECT_EQ(shown_states(gui()), expected);
-    EXPECT_TRUE(gui().wendra_ledger_checkbox->isChecked());  // disabled, tick kept
-    EXPECT_EQ(gui().sim_status_label->text(), "ATC Mode: Fixed Position");
-    EXPECT_EQ(gui().sim_status_dot->fill_color(), QColor("#00ff00"));
-
-    gui().atc_mode_checkbox->click();
-    EXPECT_FALSE(gui().atc_mode_enabled());
-    // The idle inputs of the simulator come back, although the panel is connected.
-    expected = frozen(true, "Disconnect", true);
-    expected.logbook = true;
-    expected.source_choice = true;
-    expected.simulator_ip = true;
-    EXPECT_EQ(shown_states(gui()), expected);
-    EXPECT_EQ(gui().sim_status_label->text(), "Waiting for data...");
-    EXPECT_EQ(gui().sim_status_dot->fill_color(), QColor("#888888"));
-    EXPECT_EQ(log_since(mark), (QStringList{"ATC Mode enabled - Using fixed position",
-                                            "ATC Mode disabled - Using simulator data source"}));
-    EXPECT_TRUE(gui().is_connected());
+TEST_F(PanelControlsTest, AtcModeAndSourceAreLockedWhileConnected) {
+    // The client sends what it was made with, so neither the mode nor the source may seem to
+    // change while it runs.
+    for (bool atc : {false, true}) {
+        if (atc) {
+            ui(gui()).atc_mode_checkbox->click();
+        }
+        gui().set_connection_state(ConnectionState::connected);
+        const qsizetype mark = log_mark();
+        ui(gui()).atc_mode_checkbox->click();
+        ui(gui()).udp_radio->click();
+        EXPECT_EQ(gui().atc_mode_enabled(), atc);
+        EXPECT_EQ(ui(gui()).atc_mode_checkbox->isChecked(), atc);
+        EXPECT_TRUE(ui(gui()).fswidget_radio->isChecked());
+        EXPECT_EQ(shown_states(gui()), frozen(!atc, "Disconnect", true));
+        EXPECT_EQ(log_since(mark), QStringList{});
+        gui().set_connection_state(ConnectionState::idle);
+        EXPECT_TRUE(ui(gui()).atc_mode_checkbox->isEnabled());
+    }
 }
 
 TEST_F(PanelControlsTest, AtcModeKeepsTextsAndIpRuleReturns) {
-    gui().udp_radio->click();
-    gui().atc_mode_checkbox->click();
-    gui().atc_latitude_entry->setText("47.0");
-    gui().atc_mode_checkbox->click();
-    EXPECT_EQ(gui().atc_latitude_entry->text(), "47.0");
-    EXPECT_FALSE(gui().fswidget_ip_entry->isEnabled());  // UDP: the rule keeps it off
-    EXPECT_EQ(gui().transponder_display->text(), "0000");
+    ui(gui()).udp_radio->click();
+    ui(gui()).atc_mode_checkbox->click();
+    ui(gui()).atc_latitude_entry->setText("47.0");
+    ui(gui()).atc_mode_checkbox->click();
+    EXPECT_EQ(ui(gui()).atc_latitude_entry->text(), "47.0");
+    EXPECT_FALSE(ui(gui()).fswidget_ip_entry->isEnabled());  // UDP: the rule keeps it off
+    EXPECT_EQ(ui(gui()).transponder_display->text(), "0000");
 }
 
-TEST_F(PanelControlsTest, MissingServerOrKeyChangesNothing) {
-    const std::pair<QLineEdit*, const char*> cases[] = {
-        {gui().server_url_entry, "Error: Server URL is required"},
-        {gui().api_key_entry, "Error: API Key is required"},
+TEST_F(PanelControlsTest, MissingOrMalformedServerOrKeyChangesNothing) {
+    struct Case {
+        QLineEdit* entry;
+        const char* text;
+        const char* message;
     };
-    for (const auto& [entry, message] : cases) {
-        const QString kept = entry->text();
-        entry->setText("   ");
+    const Case cases[] = {
+        {ui(gui()).server_url_entry, "   ", "Error: Server URL is required"},
+        {ui(gui()).api_key_entry, "   ", "Error: API Key is required"},
+        {ui(gui()).server_url_entry, "http://[::1",
+         "Error: Server URL is not valid: the IPv6 address lacks its closing ']'"},
+        {ui(gui()).server_url_entry, "http://tarvel example.org",
+         "Error: Server URL is not valid: it contains a blank"},
+        {ui(gui()).server_url_entry, "gopher://127.0.0.1:9",
+         "Error: Server URL is not valid: unknown scheme 'gopher' (use http:// or https://)"},
+    };
+    for (const Case& c : cases) {
+        const QString kept = c.entry->text();
+        c.entry->setText(c.text);
         const qsizetype mark = log_mark();
-        gui().connect_button->click();
-        EXPECT_EQ(log_since(mark), QStringList{message});
+        ui(gui()).connect_button->click();
+        EXPECT_EQ(log_since(mark), QStringList{c.message});
         EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
         EXPECT_FALSE(gui().flightplan_finalized());
-        entry->setText(kept);
+        EXPECT_FALSE(gui().client());
+        c.entry->setText(kept);
     }
 }
 
 TEST_F(PanelControlsTest, InvalidAtcPositionEndsTheAttempt) {
-    gui().atc_mode_checkbox->click();
-    gui().atc_latitude_entry->setText("90.5");
+    ui(gui()).atc_mode_checkbox->click();
+    ui(gui()).atc_latitude_entry->setText("90.5");
     const qsizetype mark = log_mark();
-    gui().connect_button->click();
+    ui(gui()).connect_button->click();
     EXPECT_EQ(log_since(mark), (QStringList{"Connecting to http://127.0.0.1:9...",
                                             "Error: Latitude must be between -90.0 and 90.0",
                                             "ATC Mode enabled - Using fixed position"}));
@@ -158,23 +163,23 @@ TEST_F(PanelControlsTest, BadCruiseAltitudeIsCorrectedOrExplained) {
          "30000 or FL300)"},
     };
     for (const Case& c : cases) {
-        gui().cruise_altitude_entry->setText(c.typed);
+        ui(gui()).cruise_altitude_entry->setText(c.typed);
         const qsizetype mark = log_mark();
-        gui().connect_button->click();
+        ui(gui()).connect_button->click();
         EXPECT_EQ(log_since(mark),
                   (QStringList{"Connecting to http://127.0.0.1:9...", c.message,
                                "ATC Mode disabled - Using simulator data source"}));
-        EXPECT_EQ(gui().cruise_altitude_entry->text(), c.shown_after);
+        EXPECT_EQ(ui(gui()).cruise_altitude_entry->text(), c.shown_after);
         // Back to idle, so the user can press Connect again.
         EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
     }
 }
 
 TEST_F(PanelControlsTest, ValidFormReachesTheConnectionStart) {
-    gui().atc_mode_checkbox->click();
-    gui().atc_latitude_entry->setText("47.0");
-    gui().atc_longitude_entry->setText("15.44");
-    gui().cruise_altitude_entry->setText("FL350");
+    ui(gui()).atc_mode_checkbox->click();
+    ui(gui()).atc_latitude_entry->setText("47.0");
+    ui(gui()).atc_longitude_entry->setText("15.44");
+    ui(gui()).cruise_altitude_entry->setText("FL350");
 
     const ConnectForm form = gui().read_connect_form();
     EXPECT_EQ(form.api_key, "test-key");
@@ -184,7 +189,7 @@ TEST_F(PanelControlsTest, ValidFormReachesTheConnectionStart) {
     EXPECT_EQ(form.simulator_source, SimulatorSource::fswidget);
 
     const qsizetype mark = log_mark();
-    gui().connect_button->click();
+    ui(gui()).connect_button->click();
     const QStringList lines = log_since(mark);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0], "Connecting to http://127.0.0.1:9...");
@@ -205,19 +210,19 @@ TEST_F(PanelControlsTest, ValidateAtcPositionStoresOnlyValidPositions) {
     EXPECT_EQ(gui().validate_atc_position(), std::make_pair(true, std::optional<std::string>()));
     EXPECT_FALSE(gui().atc_position());  // ATC off: nothing checked, nothing kept
 
-    gui().atc_mode_checkbox->click();
+    ui(gui()).atc_mode_checkbox->click();
     EXPECT_EQ(gui().validate_atc_position().first, true);
     ASSERT_TRUE(gui().atc_position());
     EXPECT_EQ(*gui().atc_position(), AtcPosition{});
 
-    gui().atc_latitude_entry->setText("10");
-    gui().atc_heading_entry->setText("");
-    gui().atc_ground_speed_entry->setText("-1");
+    ui(gui()).atc_latitude_entry->setText("10");
+    ui(gui()).atc_heading_entry->setText("");
+    ui(gui()).atc_ground_speed_entry->setText("-1");
     EXPECT_EQ(gui().validate_atc_position(),
               std::make_pair(false, std::optional<std::string>("Ground speed must be >= 0.0")));
     EXPECT_EQ(*gui().atc_position(), AtcPosition{});  // the last valid one stays
 
-    gui().atc_latitude_entry->setText("abc");
+    ui(gui()).atc_latitude_entry->setText("abc");
     const auto [valid, reason] = gui().validate_atc_position();
     EXPECT_FALSE(valid);
     EXPECT_TRUE(reason && reason->starts_with("Invalid number format: "));
@@ -229,24 +234,24 @@ TEST_F(PanelControlsTest, SquawkCodesApplied) {
         {"", "0000"},  {"7700", "7700"},  {" 8888 ", "8888"},
     };
     for (const auto& [typed, applied] : cases) {
-        gui().squawk_code_input->setText(typed);
+        ui(gui()).squawk_code_input->setText(typed);
         const qsizetype mark = log_mark();
-        gui().squawk_apply_button->click();
-        EXPECT_EQ(gui().transponder_display->text(), applied);
+        ui(gui()).squawk_apply_button->click();
+        EXPECT_EQ(ui(gui()).transponder_display->text(), applied);
         EXPECT_EQ(gui().current_squawk_code(), applied);
-        EXPECT_EQ(gui().squawk_code_input->text(), typed);  // the entry keeps what was typed
+        EXPECT_EQ(ui(gui()).squawk_code_input->text(), typed);  // the entry keeps what was typed
         EXPECT_EQ(log_since(mark), QStringList{QString("Squawk code applied: ") + applied});
     }
     // Enter in the entry applies as well.
-    gui().squawk_code_input->setText("2000");
-    QTest::keyClick(gui().squawk_code_input, Qt::Key_Return);
+    ui(gui()).squawk_code_input->setText("2000");
+    QTest::keyClick(ui(gui()).squawk_code_input, Qt::Key_Return);
     EXPECT_EQ(gui().current_squawk_code(), "2000");
 }
 
 TEST_F(PanelControlsTest, TypedButNotAppliedSquawkIsNotUsed) {
-    gui().squawk_code_input->setText("1234");
-    gui().squawk_apply_button->click();
-    gui().squawk_code_input->setText("7000");
+    ui(gui()).squawk_code_input->setText("1234");
+    ui(gui()).squawk_apply_button->click();
+    ui(gui()).squawk_code_input->setText("7000");
     EXPECT_EQ(gui().read_connect_form().current_squawk_code, "1234");
 }
 
@@ -263,59 +268,59 @@ TEST_F(PanelControlsTest, SavingTheRouteShowsWhatWillBeSent) {
          "Flight plan route saved: ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ ABCDEF..."},
     };
     for (const Case& c : cases) {
-        gui().flightplan_route_text->setPlainText(c.typed);
+        ui(gui()).flightplan_route_text->setPlainText(c.typed);
         const qsizetype mark = log_mark();
-        gui().save_button->click();
+        ui(gui()).save_button->click();
         EXPECT_EQ(log_since(mark), QStringList{c.message});
-        EXPECT_EQ(gui().flightplan_route_text->toPlainText(), c.typed);
+        EXPECT_EQ(ui(gui()).flightplan_route_text->toPlainText(), c.typed);
     }
 }
 
 TEST_F(PanelControlsTest, RouteIsLockedWhileConnected) {
-    gui().flightplan_route_text->setPlainText("EDDF DCT LOWG");
+    ui(gui()).flightplan_route_text->setPlainText("EDDF DCT LOWG");
     gui().set_connection_state(ConnectionState::connected);
     const qsizetype mark = log_mark();
-    gui().save_button->click();
+    ui(gui()).save_button->click();
     EXPECT_EQ(log_since(mark),
               QStringList{"Flight plan route is locked (already sent at connection)"});
-    EXPECT_EQ(gui().flightplan_route_text->toPlainText(), "EDDF DCT LOWG");
+    EXPECT_EQ(ui(gui()).flightplan_route_text->toPlainText(), "EDDF DCT LOWG");
 }
 
 TEST_F(PanelControlsTest, DisconnectReturnsToIdleAndKeepsAnAssignedCallsign) {
     gui().set_connection_state(ConnectionState::connected);
     gui().set_server_callsign("TRV4711");
     gui().update_callsign_display();
-    EXPECT_EQ(gui().callsign_entry->text(), "TRV4711");
+    EXPECT_EQ(ui(gui()).callsign_entry->text(), "TRV4711");
 
     const qsizetype mark = log_mark();
-    gui().connect_button->click();  // reads "Disconnect"
+    ui(gui()).connect_button->click();  // reads "Disconnect"
     EXPECT_EQ(log_since(mark),
               (QStringList{"Disconnecting...", "ATC Mode disabled - Using simulator data source",
                            "Disconnected"}));
     EXPECT_EQ(gui().connection_state(), ConnectionState::idle);
     EXPECT_EQ(shown_states(gui()), IDLE_ATC_OFF);
-    EXPECT_EQ(gui().callsign_entry->text(), "TRV4711");
+    EXPECT_EQ(ui(gui()).callsign_entry->text(), "TRV4711");
     EXPECT_FALSE(gui().server_callsign());
     EXPECT_FALSE(gui().own_icao());
 }
 
 TEST_F(PanelControlsTest, AssignedCallsignNeverOverwritesATypedOne) {
-    gui().callsign_entry->setText("DLH123");
+    ui(gui()).callsign_entry->setText("DLH123");
     gui().set_server_callsign("TRV4711");
     gui().update_callsign_display();
-    EXPECT_EQ(gui().callsign_entry->text(), "DLH123");
-    gui().callsign_entry->setText("  ");
+    EXPECT_EQ(ui(gui()).callsign_entry->text(), "DLH123");
+    ui(gui()).callsign_entry->setText("  ");
     gui().update_callsign_display();
-    EXPECT_EQ(gui().callsign_entry->text(), "TRV4711");
+    EXPECT_EQ(ui(gui()).callsign_entry->text(), "TRV4711");
 }
 
 TEST_F(PanelControlsTest, SquawkAppliedWhileConnectedIsKeptForNextTime) {
     gui().set_connection_state(ConnectionState::connected);
-    gui().squawk_code_input->setText("7600");
-    gui().squawk_apply_button->click();
-    gui().connect_button->click();
+    ui(gui()).squawk_code_input->setText("7600");
+    ui(gui()).squawk_apply_button->click();
+    ui(gui()).connect_button->click();
     EXPECT_EQ(gui().current_squawk_code(), "7600");
-    EXPECT_EQ(gui().transponder_display->text(), "7600");
+    EXPECT_EQ(ui(gui()).transponder_display->text(), "7600");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
+#include "connect/elided_label.h"
 #include "connect/scroll_column.h"
 #include "connect/status_indicator.h"
 #include "connect/tarvel_client_gui.h"
@@ -21,6 +24,7 @@ namespace tarvel {
 namespace {
 
 constexpr int PADDING = 10;
+constexpr int CALLSIGN_CHARACTERS = 16;
 
 QFont panel_font(const char* family, int point_size, QFont::StyleHint fallback, bool bold = false) {
     QFont font(QString::fromUtf8(family), point_size, bold ? QFont::Bold : QFont::Normal);
@@ -88,11 +92,8 @@ class TextBox : public QPlainTextEdit {
     QSize size_;
 };
 
-// A dot and a text label side by side. A long message (an HTTP client's description of a
-// failure) wraps instead of widening the column beyond its view.
+// A dot and a one-line text label side by side.
 QHBoxLayout* indicator_row(StatusDot* dot, QLabel* label) {
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -141,6 +142,7 @@ void TarvelClientGUI::setup_ui() {
     main->addLayout(content, 1);
     main->addWidget(build_status_frame(), 0);
 
+    _name_widgets();
     connect_signals();
 
     // Starting states: the simulator IP rule and the ATC entries follow the defaults above.
@@ -148,7 +150,12 @@ void TarvelClientGUI::setup_ui() {
                                         auto_detect_checkbox->isChecked()));
     update_sim_status(false, "Waiting for data...");
     update_server_status_left(false, "Not connected");
-    add_status_message("Ready. Enter API key and click Connect to start.");
+    // The key itself is never shown, only whether the configuration supplied one.
+    if (api_key_entry->text().trimmed().isEmpty()) {
+        add_status_message("Ready. Enter API key and click Connect to start.");
+    } else {
+        add_status_message("Ready. API key loaded from the configuration; click Connect to start.");
+    }
 }
 
 QGroupBox* TarvelClientGUI::build_server_frame() {
@@ -156,7 +163,7 @@ QGroupBox* TarvelClientGUI::build_server_frame() {
     auto* grid = frame_grid(server_frame);
 
     server_status_dot_left = new StatusDot;
-    server_status_label_left = new QLabel("Not connected");
+    server_status_label_left = new ElidedLabel("Not connected");
     grid->addWidget(new QLabel("Status:"), 0, 0);
     grid->addLayout(indicator_row(server_status_dot_left, server_status_label_left), 0, 1);
 
@@ -179,7 +186,7 @@ QGroupBox* TarvelClientGUI::build_simulator_frame() {
     auto* grid = frame_grid(simulator_frame);
 
     sim_status_dot = new StatusDot;
-    sim_status_label = new QLabel("Waiting for data...");
+    sim_status_label = new ElidedLabel("Waiting for data...");
     grid->addWidget(new QLabel("Status:"), 0, 0);
     grid->addLayout(indicator_row(sim_status_dot, sim_status_label), 0, 1);
 
@@ -301,6 +308,11 @@ QGroupBox* TarvelClientGUI::build_flightplan_frame() {
         grid->addWidget(*row.right_entry, row_index, 3);
         ++row_index;
     }
+    // Callsigns run to 16 characters, mostly capitals ("ATC_EDDF_TOWER"), wider than digits.
+    callsign_entry->setFixedWidth(
+        QFontMetrics(callsign_entry->font())
+            .horizontalAdvance(QString(CALLSIGN_CHARACTERS, QLatin1Char('N'))) +
+        12);
     grid->setColumnMinimumWidth(0, 120);
     grid->setColumnMinimumWidth(2, 120);
     layout->addLayout(grid);
@@ -329,6 +341,56 @@ QGroupBox* TarvelClientGUI::build_status_frame() {
     status_text->setReadOnly(true);
     layout->addWidget(status_text);
     return status_frame;
+}
+
+void TarvelClientGUI::_name_widgets() {
+    const std::pair<QWidget*, const char*> widgets[] = {
+        {title_label, "title_label"},
+        {left_canvas, "left_canvas"},
+        {left_column, "left_column"},
+        {server_frame, "server_frame"},
+        {server_status_dot_left, "server_status_dot_left"},
+        {server_status_label_left, "server_status_label_left"},
+        {server_url_entry, "server_url_entry"},
+        {api_key_entry, "api_key_entry"},
+        {simulator_frame, "simulator_frame"},
+        {sim_status_dot, "sim_status_dot"},
+        {sim_status_label, "sim_status_label"},
+        {auto_detect_checkbox, "auto_detect_checkbox"},
+        {fswidget_radio, "fswidget_radio"},
+        {udp_radio, "udp_radio"},
+        {fswidget_ip_entry, "fswidget_ip_entry"},
+        {atc_frame, "atc_frame"},
+        {atc_mode_checkbox, "atc_mode_checkbox"},
+        {atc_latitude_entry, "atc_latitude_entry"},
+        {atc_longitude_entry, "atc_longitude_entry"},
+        {atc_altitude_entry, "atc_altitude_entry"},
+        {atc_heading_entry, "atc_heading_entry"},
+        {atc_ground_speed_entry, "atc_ground_speed_entry"},
+        {atc_note_label, "atc_note_label"},
+        {squawk_frame, "squawk_frame"},
+        {squawk_code_input, "squawk_code_input"},
+        {squawk_apply_button, "squawk_apply_button"},
+        {transponder_display, "transponder_display"},
+        {ledger_frame, "ledger_frame"},
+        {wendra_ledger_checkbox, "wendra_ledger_checkbox"},
+        {flightplan_frame, "flightplan_frame"},
+        {departure_airport_entry, "departure_airport_entry"},
+        {arrival_airport_entry, "arrival_airport_entry"},
+        {airplane_model_entry, "airplane_model_entry"},
+        {airplane_livery_entry, "airplane_livery_entry"},
+        {callsign_entry, "callsign_entry"},
+        {cruise_altitude_entry, "cruise_altitude_entry"},
+        {flightplan_route_text, "flightplan_route_text"},
+        {save_button, "save_button"},
+        {connect_button, "connect_button"},
+        {clear_log_button, "clear_log_button"},
+        {status_frame, "status_frame"},
+        {status_text, "status_text"},
+    };
+    for (const auto& [widget, name] : widgets) {
+        widget->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void TarvelClientGUI::connect_signals() {

@@ -87,22 +87,23 @@ TEST_F(ScrollColumnTest, ColumnTakesTheWidthOfTheView) {
 }
 
 using testing::PanelTest;
+using testing::ui;
 
 TEST_F(PanelTest, PanelColumnScrollsWhenTheWindowIsShort) {
     TarvelClientGUI& gui = make_panel();
     window->resize(1000, 500);
     window->show();
     QApplication::processEvents();
-    QScrollBar* bar = gui.left_canvas->verticalScrollBar();
+    QScrollBar* bar = ui(gui).left_canvas->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
-    const QPoint gap = gui.left_column->mapTo(
-        gui.left_canvas->viewport(),
-        QPoint(gui.left_column->width() / 2, gui.simulator_frame->geometry().top() - 5));
-    QWheelEvent event(QPointF(gap), QPointF(gui.left_canvas->viewport()->mapToGlobal(gap)),
+    const QPoint gap = ui(gui).left_column->mapTo(
+        ui(gui).left_canvas->viewport(),
+        QPoint(ui(gui).left_column->width() / 2, ui(gui).simulator_frame->geometry().top() - 5));
+    QWheelEvent event(QPointF(gap), QPointF(ui(gui).left_canvas->viewport()->mapToGlobal(gap)),
                       QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
-    QApplication::sendEvent(gui.left_canvas->viewport(), &event);
-    EXPECT_EQ(bar->value(), gui.left_canvas->scroll_unit_px());
+    QApplication::sendEvent(ui(gui).left_canvas->viewport(), &event);
+    EXPECT_EQ(bar->value(), ui(gui).left_canvas->scroll_unit_px());
 }
 
 }  // namespace

@@ -17,9 +17,12 @@ void show_indicator(StatusDot* dot, QLabel* label, const IndicatorLook& look,
         return;
     }
     dot->set_colors(QColor(look.fill), QColor(look.outline));
-    label->setText(message.empty()
-                       ? QString::fromUtf8(look.default_text)
-                       : QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+    const QString text =
+        message.empty() ? QString::fromUtf8(look.default_text)
+                        : QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+    // The label shows what fits on its line; the tooltip always has the whole text.
+    label->setText(text);
+    label->setToolTip(text);
 }
 
 }  // namespace
@@ -27,6 +30,11 @@ void show_indicator(StatusDot* dot, QLabel* label, const IndicatorLook& look,
 void TarvelClientGUI::update_server_status_left(bool connected, std::string_view message) {
     show_indicator(server_status_dot_left, server_status_label_left,
                    server_indicator_look(connected), message);
+}
+
+void TarvelClientGUI::update_server_status_warning(std::string_view message) {
+    show_indicator(server_status_dot_left, server_status_label_left,
+                   server_indicator_warning_look(), message);
 }
 
 void TarvelClientGUI::update_sim_status(bool receiving, std::string_view message) {

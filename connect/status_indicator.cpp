@@ -11,6 +11,10 @@ IndicatorLook server_indicator_look(bool connected) {
     return {"#ff0000", "#aa0000", "Disconnected"};
 }
 
+IndicatorLook server_indicator_warning_look() {
+    return {"#ffaa00", "#cc7a00", "Reports failing"};
+}
+
 IndicatorLook simulator_indicator_look(bool receiving) {
     if (receiving) {
         return {"#00ff00", "#00aa00", "Receiving data"};

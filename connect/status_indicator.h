@@ -14,6 +14,8 @@ struct IndicatorLook {
 
 // Server indicator: green "Connected" or red "Disconnected".
 IndicatorLook server_indicator_look(bool connected);
+// Server indicator while the service answers but does not take the reports: amber.
+IndicatorLook server_indicator_warning_look();
 // Simulator indicator: green "Receiving data" or grey "No data".
 IndicatorLook simulator_indicator_look(bool receiving);
 

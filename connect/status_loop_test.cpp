@@ -14,6 +14,7 @@ namespace tarvel {
 namespace {
 
 using testing::PanelTest;
+using testing::ui;
 
 constexpr double NOW = 1'700'000'100.0;
 
@@ -77,8 +78,8 @@ class StatusLoopTest : public PanelTest {
 TEST_F(StatusLoopTest, TheMonitorTurnsTheIndicatorGreenAndSixSilentSecondsMakeItStale) {
     TarvelClientGUI& gui = make_ticked_panel();
     ASSERT_TRUE(gui.udp_monitor_running());
-    EXPECT_EQ(gui.sim_status_label->text(), "Sim Not Ready \u2014 please spawn somewhere");
-    EXPECT_EQ(gui.sim_status_dot->fill_color(), QColor("#888888"));
+    EXPECT_EQ(ui(gui).sim_status_label->text(), "Sim Not Ready \u2014 please spawn somewhere");
+    EXPECT_EQ(ui(gui).sim_status_dot->fill_color(), QColor("#888888"));
 
     UdpSocket simulator;
     simulator.send_to("XGPSAerofly FS,8.5622,50.0379,110.0,250.0,70.0", "127.0.0.1",
@@ -87,20 +88,20 @@ TEST_F(StatusLoopTest, TheMonitorTurnsTheIndicatorGreenAndSixSilentSecondsMakeIt
     clock.advance(0.3);
     const qsizetype mark = log_mark();
     gui.update_status_loop();
-    EXPECT_EQ(gui.sim_status_label->text(), "Receiving (last: 0.3s ago)");
-    EXPECT_EQ(gui.sim_status_dot->fill_color(), QColor("#00ff00"));
+    EXPECT_EQ(ui(gui).sim_status_label->text(), "Receiving (last: 0.3s ago)");
+    EXPECT_EQ(ui(gui).sim_status_dot->fill_color(), QColor("#00ff00"));
     EXPECT_EQ(log_since(mark), QStringList{"Connected to simulator"});
 
     clock.advance(1.0);
     gui.update_status_loop();
-    EXPECT_EQ(gui.sim_status_label->text(), "Receiving (last: 1.3s ago)");
+    EXPECT_EQ(ui(gui).sim_status_label->text(), "Receiving (last: 1.3s ago)");
     EXPECT_EQ(log_since(mark).size(), 1);  // logged once per stream
 
     clock.advance(4.7);
     gui.update_status_loop();
-    EXPECT_EQ(gui.sim_status_label->text(), "Stale data (6.0s old)");
-    EXPECT_EQ(gui.sim_status_dot->fill_color(), QColor("#888888"));
-    EXPECT_EQ(gui.server_status_label_left->text(), "Not connected");
+    EXPECT_EQ(ui(gui).sim_status_label->text(), "Stale data (6.0s old)");
+    EXPECT_EQ(ui(gui).sim_status_dot->fill_color(), QColor("#888888"));
+    EXPECT_EQ(ui(gui).server_status_label_left->text(), "Not connected");
 }
 
 TEST_F(StatusLoopTest, AMonitorPortThatCannotBeOpenedIsReportedAndThePanelWorksOn) {
@@ -112,7 +113,7 @@ TEST_F(StatusLoopTest, AMonitorPortThatCannotBeOpenedIsReportedAndThePanelWorksO
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[1].startsWith("Warning: Could not start Aerofly UDP monitor: "))
         << lines[1].toStdString();
-    EXPECT_EQ(gui.sim_status_label->text(), "Sim Not Ready \u2014 please spawn somewhere");
+    EXPECT_EQ(ui(gui).sim_status_label->text(), "Sim Not Ready \u2014 please spawn somewhere");
 }
 
 TEST_F(StatusLoopTest, TheTickRepeatsByItself) {
@@ -125,10 +126,10 @@ TEST_F(StatusLoopTest, TheTickRepeatsByItself) {
                       gui.udp_monitor_port());
     // No call from the test: the next ticks notice the datagram, then its age.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return gui.sim_status_label->text() == "Receiving (last: 0.0s ago)"; }, 5000));
+        [&] { return ui(gui).sim_status_label->text() == "Receiving (last: 0.0s ago)"; }, 5000));
     clock.advance(6.0);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return gui.sim_status_label->text() == "Stale data (6.0s old)"; }, 5000));
+        [&] { return ui(gui).sim_status_label->text() == "Stale data (6.0s old)"; }, 5000));
 }
 
 }  // namespace

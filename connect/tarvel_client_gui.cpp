@@ -1,5 +1,9 @@
 #include "connect/tarvel_client_gui.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <QEvent>
 #include <QMainWindow>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,6 +49,8 @@ TarvelClientGUI::TarvelClientGUI(QWidget* container,
     if (own_window) {
         own_window->setWindowTitle(QString::fromUtf8(APP_NAME));
         _apply_standalone_geometry(own_window);
+        own_window_ = own_window;
+        own_window_->installEventFilter(this);
     }
 
     debug_api_requests_ = get_debug_api_requests();
@@ -80,6 +86,40 @@ TarvelClientGUI::~TarvelClientGUI() {
     connection_.reset();
     ending_connections_.clear();
     udp_monitor_.reset();
+}
+
+bool TarvelClientGUI::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == own_window_ && event->type() == QEvent::Close) {
+        // The window goes from the screen at once; the withdrawal takes its moment behind it.
+        own_window_->hide();
+        close_connection();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TarvelClientGUI::close_connection(double budget_s) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(budget_s);
+    if (connection_) {
+        stop_traffic_polling();
+        std::shared_ptr<UplinkConnection> ending = std::move(connection_);
+        connection_id_ = 0;
+        // The client's stop gives up a report in flight, so the withdrawal leaves at once even
+        // when the service holds that report.
+        _retire_connection(std::move(ending), /*stop_client=*/true, {}, budget_s);
+    }
+    for (const auto& ending : ending_connections_) {
+        const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+        ending->wait_client_stopped(std::max(0.0, left.count()));
+    }
+    // Whatever is still waiting for the service ends now.
+    for (const auto& ending : ending_connections_) {
+        ending->abandon();
+    }
+    if (state_ == ConnectionState::connected) {
+        state_ = ConnectionState::idle;
+        update_ui_state();
+    }
 }
 
 std::shared_ptr<TarvelClient> TarvelClientGUI::client() const {

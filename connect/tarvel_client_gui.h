@@ -18,6 +18,7 @@
 #include "connect/workers/ui_post.h"
 #include "intake/gps_data.h"
 #include "support/clock.h"
+#include "uplink/tarvel_client.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -38,6 +39,10 @@ class StatusDot;
 class TarvelClient;
 class UiPoster;
 class UplinkConnection;
+
+// The server indicator's text while reports fail:
+// "Reports failing: 500 Internal Server Error (12 in a row)".
+std::string reports_failing_text(const ReportStatus& outcome);
 
 // What the program leaves at its defaults and tests change: ports, time and pace.
 struct TarvelClientGUISettings {
@@ -77,6 +82,8 @@ class TarvelClientGUI : public QWidget {
     // Period of the status tick and of the health request while connected, milliseconds.
     static constexpr int STATUS_UPDATE_INTERVAL = 1000;
     static constexpr int HEALTH_CHECK_INTERVAL = 5000;
+    // How long closing the window may wait for the final withdrawal, seconds.
+    static constexpr double CLOSE_BUDGET_S = 2.0;
 
     // Called after a connection has started: server address as typed, API key, and in ATC mode
     // the tower position, so that a map can poll the same service around it.
@@ -103,6 +110,8 @@ class TarvelClientGUI : public QWidget {
     // Redraws the server indicator: green when connected, red otherwise; the message replaces
     // the default text ("Connected" / "Disconnected") when not empty.
     void update_server_status_left(bool connected, std::string_view message = {});
+    // Redraws the server indicator in amber: connected, but the reports do not get through.
+    void update_server_status_warning(std::string_view message);
     // Redraws the simulator indicator: green when receiving, grey otherwise; default texts
     // "Receiving data" / "No data".
     void update_sim_status(bool receiving, std::string_view message = {});
@@ -123,6 +132,12 @@ class TarvelClientGUI : public QWidget {
     void connect_to_service();
     // Ends the connection and returns the form to idle.
     void disconnect_from_service();
+    // For a window that closes: a running connection stops at once with its final withdrawal,
+    // and the call returns when that is done or `budget_s` has passed, whatever the service
+    // does; every request still waiting is then cut short. Blocks the calling thread for at
+    // most the budget. The standalone window calls it on its own close; a window that embeds
+    // the panel calls it from its close handler.
+    void close_connection(double budget_s = CLOSE_BUDGET_S);
     // Moves the panel to `state` and applies its input states. Returning to idle also lifts
     // the route lock, re-applies the ATC setting (logging its line) and shows the server as
     // "Not connected"; starting an attempt sets the route lock.
@@ -202,7 +217,64 @@ class TarvelClientGUI : public QWidget {
     // Threads of ended connections still finishing their stop.
     std::size_t ending_connections() const { return ending_connections_.size(); }
 
-    // --- Widgets, for the connect subsystem and its tests ---
+  protected:
+    // Runs close_connection when the panel's own window closes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Layout (panel_layout.cpp).
+    void setup_ui();
+    QGroupBox* build_server_frame();
+    QGroupBox* build_simulator_frame();
+    QGroupBox* build_atc_frame();
+    QGroupBox* build_squawk_frame();
+    QGroupBox* build_ledger_frame();
+    QGroupBox* build_flightplan_frame();
+    QGroupBox* build_status_frame();
+    void connect_signals();
+
+    // Input states (connection_flow.cpp).
+    SimulatorSource simulator_source() const;
+    void apply_input_states(const InputStates& states);
+    // The inputs that follow the ATC setting: source choice, IP entry, ATC entries, squawk,
+    // logbook.
+    void apply_atc_governed_states(const InputStates& states);
+    void apply_simulator_ip_rule();
+    void update_ui_state();
+    void _revert_connect_ui();
+    void _finish_disconnect();
+
+    // The connection flow (connection_flow.cpp).
+    void _start_connection(const ConnectRequest& request);
+    void _poll_detection();
+    void _complete_detection();
+    void _connect_phase2(const ConnectRequest& request);
+    void _stop_connection();
+    void _send_squawk_to_client(const std::string& squawk_code);
+    // Hands a connection to its stop thread and keeps it until `on_stopped` has run.
+    void _retire_connection(std::shared_ptr<UplinkConnection> connection, bool stop_client,
+                            std::function<void()> on_stopped, double withdrawal_timeout_s = 5.0);
+    bool _is_current(std::uint64_t connection_id) const;
+    PostToUi _ui_post() const;
+
+    // Status loop (status_loop.cpp).
+    void _apply_server_health(std::uint64_t connection_id, bool online, const std::string& status,
+                              const std::optional<std::string>& log_line);
+    Clock& _clock() const;
+    int _client_udp_port() const;
+    // Redraws the server indicator from the last health answer and the reports' outcome.
+    void _show_server_indicator();
+    // Logs when reports start failing and get through again, and the flight plan's fate.
+    void _log_report_status();
+
+    // Display scaling (tarvel_client_gui.cpp).
+    double _configure_display_scaling();
+    void _apply_standalone_geometry(QWidget* window);
+    // Gives every widget field its name as objectName.
+    void _name_widgets();
+
+    // The widgets, each named (objectName) as its field, so that tests and the program that
+    // embeds the panel find them with findChild.
 
     QLabel* title_label = nullptr;
     ScrollableColumn* left_canvas = nullptr;
@@ -254,54 +326,10 @@ class TarvelClientGUI : public QWidget {
     QGroupBox* status_frame = nullptr;
     QPlainTextEdit* status_text = nullptr;
 
-  private:
-    // Layout (panel_layout.cpp).
-    void setup_ui();
-    QGroupBox* build_server_frame();
-    QGroupBox* build_simulator_frame();
-    QGroupBox* build_atc_frame();
-    QGroupBox* build_squawk_frame();
-    QGroupBox* build_ledger_frame();
-    QGroupBox* build_flightplan_frame();
-    QGroupBox* build_status_frame();
-    void connect_signals();
-
-    // Input states (connection_flow.cpp).
-    SimulatorSource simulator_source() const;
-    void apply_input_states(const InputStates& states);
-    // The inputs that follow the ATC setting: source choice, IP entry, ATC entries, squawk,
-    // logbook.
-    void apply_atc_governed_states(const InputStates& states);
-    void apply_simulator_ip_rule();
-    void update_ui_state();
-    void _revert_connect_ui();
-    void _finish_disconnect();
-
-    // The connection flow (connection_flow.cpp).
-    void _start_connection(const ConnectRequest& request);
-    void _poll_detection();
-    void _complete_detection();
-    void _connect_phase2(const ConnectRequest& request);
-    void _stop_connection();
-    void _send_squawk_to_client(const std::string& squawk_code);
-    // Hands a connection to its stop thread and keeps it until `on_stopped` has run.
-    void _retire_connection(std::shared_ptr<UplinkConnection> connection, bool stop_client,
-                            std::function<void()> on_stopped);
-    bool _is_current(std::uint64_t connection_id) const;
-    PostToUi _ui_post() const;
-
-    // Status loop (status_loop.cpp).
-    void _apply_server_health(std::uint64_t connection_id, bool online, const std::string& status,
-                              const std::optional<std::string>& log_line);
-    Clock& _clock() const;
-    int _client_udp_port() const;
-
-    // Display scaling (tarvel_client_gui.cpp).
-    double _configure_display_scaling();
-    void _apply_standalone_geometry(QWidget* window);
-
     QWidget* container_ = nullptr;
     QWidget* root_ = nullptr;
+    // The window of the panel's own (standalone), whose close ends the connection; else none.
+    QWidget* own_window_ = nullptr;
     std::shared_ptr<SimulatorDataSource> shared_data_source_;
     OnConnected on_connected_;
     SimulatorDataSourceFactory get_simulator_data_source_;
@@ -339,6 +367,10 @@ class TarvelClientGUI : public QWidget {
     std::string health_status_ = "Unknown";
     bool server_online_ = false;
     bool sim_connected_message_shown_ = false;
+    // The current connection's reports as of the last tick, and what the log has said of them.
+    ReportStatus report_outcome_;
+    bool reports_failing_logged_ = false;
+    FlightPlanState flight_plan_logged_ = FlightPlanState::not_sent;
 };
 
 }  // namespace tarvel

@@ -1,18 +1,20 @@
 #include "flight/aircraft_status.h"
 
+#include "support/json_text.h"
+
 #include <stdexcept>
 
 namespace tarvel {
 
 std::vector<std::string> check_if_list(const nlohmann::json& value) {
     if (!value.is_array()) {
-        std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+        std::string text = json_text(value);
         throw std::invalid_argument("Error: " + text + " must be a list");
     }
     std::vector<std::string> texts;
     texts.reserve(value.size());
     for (const auto& element : value) {
-        texts.push_back(element.is_string() ? element.get<std::string>() : element.dump());
+        texts.push_back(json_text(element));
     }
     return texts;
 }

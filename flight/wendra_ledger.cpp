@@ -1,13 +1,12 @@
 #include "flight/wendra_ledger.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "flight/discord_hooks_module.h"
+#include "flight/ledger_wip_recovery.h"
 #include "flight/random_uuid.h"
 #include "support/config_utils.h"
 #include "support/terminal_debug.h"
@@ -36,12 +35,6 @@ std::string in_quotes_or_none(const std::optional<std::string>& text) {
     return text ? in_quotes(*text) : "None";
 }
 
-std::string fixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
 std::string row_listing(const std::vector<std::string>& row) {
     std::string text = "[";
     for (size_t i = 0; i < row.size(); ++i) {
@@ -50,27 +43,33 @@ std::string row_listing(const std::vector<std::string>& row) {
     return text + "]";
 }
 
-std::string last_system_error() {
-    int code = errno;
-    return code != 0 ? std::strerror(code) : "unknown error";
+std::string csv_text(const std::vector<std::string>& row) {
+    std::ostringstream out(std::ios::binary);
+    write_ledger_csv_line(out, row);
+    return out.str();
 }
 
-// Writes `rows` to `path` (created or emptied, or appended to) and closes it; throws with the
-// system's reason on any failure, the close included, since a full disk often shows only there.
-void write_rows(const fs::path& path, bool append,
-                const std::vector<std::vector<std::string>>& rows) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    if (!out) {
-        throw std::runtime_error("cannot open " + path.string() + ": " + last_system_error());
-    }
-    errno = 0;
-    for (const auto& row : rows) {
-        write_ledger_csv_line(out, row);
-    }
-    out.close();
-    if (out.fail()) {
-        throw std::runtime_error("cannot write " + path.string() + ": " + last_system_error());
+// Creates the WIP file under a fresh name, writes the header and makes both durable. Another
+// program's search for files left behind may remove a new file in the moment before it is
+// locked; the file is then made again under another name.
+std::pair<fs::path, LockedFile> create_wip_file(const fs::path& dir) {
+    for (int attempt = 0;; ++attempt) {
+        fs::path path = dir / ledger_wip_basename(random_uuid4_hex().substr(0, 8));
+        LockedFile file = LockedFile::create_new(path);
+        if (!file.is_at(path) && attempt < 2) {
+            continue;
+        }
+        try {
+            file.append(csv_text(ledger_column_names()));
+            file.sync();
+            sync_directory(dir);
+        } catch (...) {
+            // A half-written header file would otherwise stay behind with nobody to remove it.
+            std::error_code ignored;
+            fs::remove(path, ignored);
+            throw;
+        }
+        return {std::move(path), std::move(file)};
     }
 }
 
@@ -87,6 +86,7 @@ void WendraLedger::_print_export_enabled_line() const {
     if (wendra_ledger_export_) {
         ledger_line("[DEBUG LEDGER] Wendra Ledger export enabled; CSV directory: " +
                     base_dir_.string());
+        recover_ledger_wip_files_once(base_dir_);
     }
 }
 
@@ -116,18 +116,19 @@ void WendraLedger::_fire_ledger_triggers(const std::string& previous_phase,
     }
 
     const auto& wip = state_._ledger_csv_temp_path;
-    ledger_line(
-        "[DEBUG LEDGER] sm_ret=" + in_quotes_or_none(result) + " sm_state_before_tick=" +
-        in_quotes(previous_phase) + " internal_now=" + in_quotes(record.get_state()) +
-        " spd_kts=" + fixed(record.get_speed(), 1) + " alt_ft=" + fixed(record.get_altitude(), 0) +
-        " arr_elev_ft=" + fixed(record.arrival_airport->altitude, 0) +
-        " land_band_top_msl_<=" + fixed(record._arrival_landing_ceiling_msl(), 0) +
-        " airborne_bridge_need_alt_below_cruise_floor=" +
-        fixed(record.cruise_altitude - _CRUISE_CLEARANCE_BELOW_FT, 0) +
-        " sent_dep_csv=" + (state_.sent_departure_message ? "True" : "False") +
-        " sent_land_csv=" + (state_.sent_arrival_message ? "True" : "False") +
-        " wip_file=" + (wip ? in_quotes(wip->filename().string()) : std::string("None")) +
-        " dep_t=" + in_quotes(record.departure_time) + " arr_t=" + in_quotes(record.arrival_time));
+    ledger_line("[DEBUG LEDGER] sm_ret=" + in_quotes_or_none(result) + " sm_state_before_tick=" +
+                in_quotes(previous_phase) + " internal_now=" + in_quotes(record.get_state()) +
+                " spd_kts=" + format_fixed(record.get_speed(), 1) +
+                " alt_ft=" + format_fixed(record.get_altitude(), 0) +
+                " arr_elev_ft=" + format_fixed(record.arrival_airport->altitude, 0) +
+                " land_band_top_msl_<=" + format_fixed(record._arrival_landing_ceiling_msl(), 0) +
+                " airborne_bridge_need_alt_below_cruise_floor=" +
+                format_fixed(record.cruise_altitude - _CRUISE_CLEARANCE_BELOW_FT, 0) +
+                " sent_dep_csv=" + (state_.sent_departure_message ? "True" : "False") +
+                " sent_land_csv=" + (state_.sent_arrival_message ? "True" : "False") +
+                " wip_file=" + (wip ? in_quotes(wip->filename().string()) : std::string("None")) +
+                " dep_t=" + in_quotes(record.departure_time) +
+                " arr_t=" + in_quotes(record.arrival_time));
 
     if (!result) {
         return;
@@ -169,22 +170,28 @@ void WendraLedger::on_departing_locked() {
         return;
     }
     // A path left over from a flight whose finishing failed is simply replaced: that file
-    // holds its own flight and is not ours to touch any more.
+    // holds its own flight and is not ours to touch any more. Letting it go unlocked lets the
+    // next start finish or remove it.
     state_._ledger_csv_temp_path.reset();
-    fs::path path;
+    wip_file_.reset();
     try {
-        path = base_dir_ / ledger_wip_basename(random_uuid4_hex().substr(0, 8));
-        write_rows(path, false, {ledger_column_names()});
+        auto [path, file] = create_wip_file(base_dir_);
+        wip_file_.emplace(std::move(file));
         state_._ledger_csv_temp_path = path;
         state_._ledger_warned_wip_cleared_by_ground = false;
         ledger_line("[DEBUG LEDGER] WIP CSV created (header only): " + path.string());
     } catch (const std::exception& e) {
         ledger_error(std::string("[DEBUG LEDGER] ERROR: could not create temp CSV: ") + e.what());
-        // A half-written header file would otherwise stay behind with nobody to remove it.
-        if (!path.empty()) {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
+    }
+}
+
+void WendraLedger::sync_folder_after_rename() const {
+    try {
+        sync_directory(base_dir_);
+    } catch (const std::exception& e) {
+        ledger_error(std::string("[DEBUG LEDGER] WARNING: the final CSV's name may not survive a "
+                                 "power cut: ") +
+                     e.what());
     }
 }
 
@@ -215,7 +222,14 @@ void WendraLedger::on_landed_locked(const aircraft* record) {
 
     bool row_written = false;
     try {
-        write_rows(wip_path, true, {row});
+        if (!wip_file_ || !wip_file_->is_at(wip_path)) {
+            // Removed or replaced behind our back: whatever stands there now is not renamed.
+            throw std::runtime_error("the WIP file is no longer there");
+        }
+        // On the disk before the rename, so that a crash can never leave a final file
+        // without its row.
+        wip_file_->append(csv_text(row));
+        wip_file_->sync();
         row_written = true;
         fs::path final_path =
             base_dir_ / ledger_final_basename(departure_code, arrival_code, landing_time);
@@ -226,15 +240,18 @@ void WendraLedger::on_landed_locked(const aircraft* record) {
         }
         fs::rename(wip_path, final_path);
         wip.reset();
+        wip_file_.reset();
         ledger_line("[DEBUG LEDGER] Final CSV written: " + final_path.string());
         ledger_line("[DEBUG LEDGER] Row data: " + row_listing(row));
+        sync_folder_after_rename();
     } catch (const std::exception& e) {
         ledger_error("[DEBUG LEDGER] ERROR: could not finalize CSV (" + wip_path.string() +
                      " → disk): " + e.what());
         if (row_written) {
             // The file is complete under its temporary name; deleting it at stop would throw
-            // the finished flight away.
+            // the finished flight away. Unlocked, the next start of the export finishes it.
             wip.reset();
+            wip_file_.reset();
             ledger_error("[DEBUG LEDGER] The finished flight is kept in " + wip_path.string() +
                          " (it will not be removed on stop): " + row_listing(row));
         } else {
@@ -252,6 +269,12 @@ void WendraLedger::_remove_unfinished_wip_on_stop() {
     }
     const fs::path path = *state_._ledger_csv_temp_path;
     state_._ledger_csv_temp_path.reset();
+    // Removed while still locked, so that no other program takes it up in between; closed
+    // whatever happens.
+    struct CloseAfter {
+        std::optional<LockedFile>& file;
+        ~CloseAfter() { file.reset(); }
+    } close_after{wip_file_};
     std::error_code ec;
     bool present = fs::exists(path, ec);
     if (!ec && !present) {

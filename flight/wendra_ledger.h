@@ -7,6 +7,7 @@
 
 #include "flight/aircraft_status.h"
 #include "support/clock.h"
+#include "support/locked_file.h"
 
 namespace tarvel {
 
@@ -29,6 +30,11 @@ struct WendraLedgerState {
 // flight's row and moves the file to its final name, and at stop it deletes a file that never
 // got finished. The uplink client owns one and calls it.
 //
+// Crash safety: the WIP file stays open and locked from its creation until it is finished or
+// removed, so that no other program of the suite takes it for one left behind; every write is
+// on the disk before the rename, and the folder after it. WIP files that an earlier run left
+// are finished or removed when the export is first announced (see ledger_wip_recovery.h).
+//
 // Threads: the uplink's send thread calls _warn_airports_missing, _fire_ledger_triggers and the
 // two hooks; the thread that stops the client calls _remove_unfinished_wip_on_stop; any thread
 // may call snapshot. All logbook fields and every file operation are guarded by one lock
@@ -48,8 +54,9 @@ class WendraLedger {
     bool wendra_ledger_export() const { return wendra_ledger_export_; }
     const std::filesystem::path& base_dir() const { return base_dir_; }
 
-    // Prints the export's start line when the export is on; the client's constructor calls it
-    // after its own lines.
+    // Prints the export's start line when the export is on, then, the first time in this
+    // process for this folder, finishes or removes the WIP files an earlier run left there. The
+    // client's constructor calls it after its own lines.
     void _print_export_enabled_line() const;
 
     // For a send attempt without both airport codes: prints, once per client and only when the
@@ -82,6 +89,7 @@ class WendraLedger {
   private:
     void on_departing_locked();
     void on_landed_locked(const aircraft* record);
+    void sync_folder_after_rename() const;
 
     const bool wendra_ledger_export_;
     const std::optional<std::string> airplane_model_;
@@ -90,7 +98,9 @@ class WendraLedger {
 
     mutable std::mutex _ledger_lock;
     WendraLedgerState state_;  // guarded by _ledger_lock
-    bool stopped_ = false;     // guarded by _ledger_lock
+    // The open, locked WIP file of state_._ledger_csv_temp_path; guarded by _ledger_lock.
+    std::optional<LockedFile> wip_file_;
+    bool stopped_ = false;  // guarded by _ledger_lock
 };
 
 }  // namespace tarvel

@@ -10,7 +10,15 @@
 #include <regex>
 #include <thread>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "flight/ledger_wip_recovery.h"
 #include "support/config_utils.h"
+#include "support/locked_file.h"
 #include "support/terminal_debug.h"
 #include "support/testing/temp_dir.h"
 
@@ -483,6 +491,155 @@ TEST_F(WendraLedgerTest, StopNeverInterleavesWithTheHooks) {
         }
     }
 }
+
+// A WIP file as a run that ended without its stop left it, last written at `modified`.
+fs::path leave_wip(const testing::TempDir& dir, const std::string& id, const std::string& content,
+                   double modified) {
+    fs::path path = dir.write("WendraLedger_WIP_" + id + ".csv", content);
+    auto since_epoch = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(modified));
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(
+                                  std::chrono::system_clock::time_point(since_epoch)));
+    return path;
+}
+
+TEST_F(WendraLedgerTest, LeftoverWipFilesAreFinishedOrRemovedAtTheFirstStart) {
+    const std::string row = "eddf,LOWG,a320,1:05,2024-05-01,DLH123\n";
+    leave_wip(dir, "0000000a", std::string(HEADER) + row, LANDING_110559);
+    leave_wip(dir, "0000000b", std::string(HEADER) + "k-sfo,\"x,y\",,0:10,2024-05-01,\"\"\"\"\n",
+              LANDING_110559 + 1);
+    // The same airports in the same second as the first: the name gets the suffix.
+    leave_wip(dir, "0000000c", std::string(HEADER) + row, LANDING_110559);
+    leave_wip(dir, "0000000d", HEADER, LANDING_110559);
+    leave_wip(dir, "0000000e", "departure,arr", LANDING_110559);
+    leave_wip(dir, "0000000f", "", LANDING_110559);
+    leave_wip(dir, "00000010", "not a logbook\n", LANDING_110559);
+    leave_wip(dir, "00000011", std::string(HEADER) + "eddf,LOWG,a3", LANDING_110559);
+    dir.write("WendraLedger_EDDF_LOWG_2024-05-01_090000.csv", std::string(HEADER) + row);
+    dir.write("other.csv", HEADER);
+
+    apply_cli_terminal_debug("none");
+    ::testing::internal::CaptureStdout();
+    WendraLedger ledger(true, std::string("a320"), clock);
+    ledger._print_export_enabled_line();
+    std::string out = ::testing::internal::GetCapturedStdout();
+
+    auto names = files_in(dir.path());
+    ASSERT_EQ(names.size(), 7u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names[0], "WendraLedger_EDDF_LOWG_2024-05-01_090000.csv");
+    EXPECT_EQ(names[1], "WendraLedger_EDDF_LOWG_2024-05-01_110559.csv");
+    EXPECT_TRUE(std::regex_match(names[2], std::regex("WendraLedger_EDDF_LOWG_2024-05-01_110559_"
+                                                      "[0-9a-f]{6}\\.csv")))
+        << names[2];
+    EXPECT_EQ(names[3], "WendraLedger_KSFO_XY_2024-05-01_110600.csv");
+    EXPECT_EQ(names[4], "WendraLedger_WIP_00000010.csv");
+    EXPECT_EQ(names[5], "WendraLedger_WIP_00000011.csv");
+    EXPECT_EQ(names[6], "other.csv");
+    EXPECT_EQ(testing::read_file(dir.path() / names[1]), std::string(HEADER) + row);
+    EXPECT_EQ(testing::read_file(dir.path() / names[2]), std::string(HEADER) + row);
+    // What is not a logbook file is kept and named even with the channel filtered out.
+    EXPECT_THAT(out, HasSubstr("left as it is: " +
+                               (dir.path() / "WendraLedger_WIP_00000010.csv").string()));
+    EXPECT_THAT(out, HasSubstr("left as it is: " +
+                               (dir.path() / "WendraLedger_WIP_00000011.csv").string()));
+    EXPECT_THAT(out, Not(HasSubstr("Finished WIP")));
+
+    // Only the first start in a run looks: a second ledger leaves a new leftover alone.
+    leave_wip(dir, "00000012", HEADER, LANDING_110559);
+    WendraLedger second(true, std::string("a320"), clock);
+    second._print_export_enabled_line();
+    EXPECT_TRUE(fs::exists(dir.path() / "WendraLedger_WIP_00000012.csv"));
+}
+
+TEST_F(WendraLedgerTest, AFlightUnderWayIsNeverTouchedByAnotherProgramsStart) {
+    WendraLedger ledger(true, std::string("a320"), clock);
+    auto record = make_record();
+    ::testing::internal::CaptureStdout();
+    climb_out(ledger, *record);
+    const fs::path wip = *ledger.snapshot()._ledger_csv_temp_path;
+
+    // Another program of the suite starts its logbook in the same folder.
+    recover_ledger_wip_files(dir.path());
+    EXPECT_EQ(testing::read_file(wip), HEADER);
+
+    clock.set(LANDING_110559);
+    touch_down(ledger, *record);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr("WIP CSV in use by a running program, left alone: " + wip.string()));
+    EXPECT_THAT(files_in(dir.path()),
+                ::testing::ElementsAre("WendraLedger_EDDF_LOWG_2024-05-01_110559.csv"));
+    // Finished, the file is free: nothing holds a final file.
+    EXPECT_TRUE(
+        LockedFile::try_lock_existing(dir.path() / "WendraLedger_EDDF_LOWG_2024-05-01_110559.csv"));
+}
+
+TEST_F(WendraLedgerTest, AFailedRenameLeavesTheFinishedFlightForTheNextStart) {
+    clock.set(LANDING_110559);
+    const fs::path blocked = dir.path() / "WendraLedger_EDDF_LOWG_2024-05-01_110559.csv";
+    fs::create_symlink(blocked.filename(), blocked);  // a link to itself: unusable
+    apply_cli_terminal_debug("none");
+    fs::path wip;
+    {
+        WendraLedger ledger(true, std::string("a320"), clock);
+        auto record = make_record();
+        ledger._fire_ledger_triggers("taxiing", "departing", *record);
+        wip = *ledger.snapshot()._ledger_csv_temp_path;
+        ::testing::internal::CaptureStdout();
+        ledger._fire_ledger_triggers("descending", "landed", *record);
+        ::testing::internal::GetCapturedStdout();
+        ledger._remove_unfinished_wip_on_stop();
+    }
+    fs::remove(blocked);
+    ::testing::internal::CaptureStdout();
+    recover_ledger_wip_files(dir.path());
+    ::testing::internal::GetCapturedStdout();
+    auto names = files_in(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("WendraLedger_EDDF_LOWG_", 0), 0u) << names[0];
+    EXPECT_EQ(testing::read_file(dir.path() / names[0]),
+              std::string(HEADER) + "eddf,LOWG,a320,0:00,2024-05-01,DLH123\n");
+}
+
+#ifndef _WIN32
+TEST_F(WendraLedgerTest, TheFlightOfAKilledProgramIsLeftAloneUntilItIsGone) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        apply_cli_terminal_debug("none");
+        WendraLedger ledger(true, std::string("a320"), clock);
+        ledger._wendra_ledger_on_departing();
+        char done = 1;
+        if (write(ready[1], &done, 1) != 1) {
+            _exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    auto names = files_in(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_TRUE(is_wip_name(names[0]));
+
+    ::testing::internal::CaptureStdout();
+    recover_ledger_wip_files(dir.path());
+    EXPECT_EQ(files_in(dir.path()), names);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    recover_ledger_wip_files(dir.path());
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(files_in(dir.path()).empty());
+    EXPECT_THAT(out, HasSubstr("[DEBUG LEDGER] Removed WIP CSV left by an earlier run (header "
+                               "only): " +
+                               (dir.path() / names[0]).string()));
+}
+#endif
 
 }  // namespace
 }  // namespace tarvel

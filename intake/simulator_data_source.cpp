@@ -10,6 +10,7 @@
 #include "intake/utf8_check.h"
 #include "support/console.h"
 #include "support/net_socket.h"
+#include "support/repeat_limiter.h"
 #include "support/text.h"
 
 namespace tarvel {
@@ -53,7 +54,8 @@ struct SourceState {
           fswidget_port(fsw_port),
           auto_detect(detect),
           udp_port(port),
-          fswidget_ip(std::move(ip)) {}
+          fswidget_ip(std::move(ip)),
+          error_lines([this](const std::string& line) { print(line); }, clock) {}
 
     Clock& clock;
     const SimulatorDataSourceTuning tuning;
@@ -89,6 +91,15 @@ struct SourceState {
             console_line(line);
         }
     }
+
+    // Errors that a sender can cause once per datagram or reply (garbage, a listener that
+    // always fails, a server that hangs up at once) pass a few per second per kind, so that a
+    // flood cannot fill the console; the dropped ones are counted in one line.
+    RepeatLimiter error_lines;
+
+    void print_error(std::string_view kind, const std::string& reason) {
+        error_lines.print(kind, std::string(kind) + ": " + reason);
+    }
 };
 
 // Set by the receive thread as its last act, so that stop() can wait for it with a limit.
@@ -120,12 +131,6 @@ constexpr double LONGEST_RECONNECT_DELAY_S = 10.0;
 // A reply is read up to its line feed, but never more than this many bytes.
 constexpr std::size_t MAX_REPLY_BYTES = 101;
 
-std::string one_decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 // The connection to FSWidget failed or ended: reported as a connection error.
 class ConnectionError : public std::runtime_error {
   public:
@@ -151,9 +156,9 @@ void publish(SourceState& state, std::uint64_t id, GPSData gps) {
     try {
         state.listener(*record);
     } catch (const std::exception& error) {
-        state.print(std::string("Error in GPS update callback: ") + error.what());
+        state.print_error("Error in GPS update callback", error.what());
     } catch (...) {
-        state.print("Error in GPS update callback: unknown error");
+        state.print_error("Error in GPS update callback", "unknown error");
     }
 }
 
@@ -177,6 +182,7 @@ void receive_loop_udp(const std::shared_ptr<SourceState>& state_ptr, std::uint64
         socket = state.udp_socket;
     }
     while (state.current(id)) {
+        state.error_lines.flush_due();
         if (!socket) {
             state.clock.sleep(0.1);
             continue;
@@ -198,7 +204,7 @@ void receive_loop_udp(const std::shared_ptr<SourceState>& state_ptr, std::uint64
             return;
         } catch (const std::exception& error) {
             if (state.current(id)) {
-                state.print(std::string("Error receiving UDP data: ") + error.what());
+                state.print_error("Error receiving UDP data", error.what());
             }
         }
     }
@@ -277,6 +283,7 @@ void poll_fswidget(SourceState& state, std::uint64_t id, TcpSocket& socket) {
     const double io_timeout = state.tuning.fswidget_io_timeout_s;
     try {
         while (state.current(id)) {
+            state.error_lines.flush_due();
             std::string reply;
             try {
                 socket.send_all(FSWIDGET_REQUEST, io_timeout);
@@ -294,15 +301,15 @@ void poll_fswidget(SourceState& state, std::uint64_t id, TcpSocket& socket) {
         }
     } catch (const SocketError& error) {
         if (state.current(id)) {
-            state.print(std::string("FSWidget connection error: ") + error.what());
+            state.print_error("FSWidget connection error", error.what());
         }
     } catch (const ConnectionError& error) {
         if (state.current(id)) {
-            state.print(std::string("FSWidget connection error: ") + error.what());
+            state.print_error("FSWidget connection error", error.what());
         }
     } catch (const std::exception& error) {
         if (state.current(id)) {
-            state.print(std::string("Error processing FSWidget data: ") + error.what());
+            state.print_error("Error processing FSWidget data", error.what());
         }
     }
 }
@@ -311,13 +318,14 @@ void receive_loop_fswidget(const std::shared_ptr<SourceState>& state_ptr, std::u
     SourceState& state = *state_ptr;
     double delay = FIRST_RECONNECT_DELAY_S;
     while (state.current(id)) {
+        state.error_lines.flush_due();
         std::shared_ptr<TcpSocket> socket;
         std::string failure;
         try {
             socket = connect_fswidget(state, id);
         } catch (const SocketError& error) {
             failure = std::string("FSWidget connection failed: ") + error.what() +
-                      ", retrying in " + one_decimal(delay) + "s...";
+                      ", retrying in " + format_fixed(delay, 1) + "s...";
         } catch (const std::exception& error) {
             // Not a network failure: named as such, and waited for all the same.
             failure = std::string("Unexpected error in FSWidget receive loop: ") + error.what();

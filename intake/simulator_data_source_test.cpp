@@ -13,12 +13,8 @@
 #include "intake/testing/fswidget_stand_in.h"
 #include "intake/testing/repeating_sender.h"
 #include "support/net_socket.h"
-
-#ifndef _WIN32
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include "support/testing/eventually.h"
+#include "support/testing/held_udp_port.h"
 
 namespace tarvel {
 namespace {
@@ -29,17 +25,7 @@ using testing::RepeatingSender;
 
 constexpr const char* POSITION_REPLY = "50.1|8.5|3500|270|268|120|125|-500\r\n";
 
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return predicate();
-}
+using testing::eventually;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -181,6 +167,42 @@ TEST(UdpDataSourceTest, ListenerErrorIsPrintedAndTheRecordKept) {
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
+TEST(UdpDataSourceTest, AFloodOfGarbageGetsAFewLinesPerSecondAndOneCountOfTheRest) {
+    ManualClock clock;
+    LineLog log;
+    SimulatorDataSource source(DataSourceType::UDP, 0, "localhost", FSWIDGET_PORT, false, clock,
+                               quick(log, clock));
+    source.start();
+    UdpSocket simulator;
+    constexpr int GARBAGE = 40;
+    for (int i = 0; i < GARBAGE; ++i) {
+        simulator.send_to("XGPS\xff,1,2,3,4,5", "127.0.0.1", source.udp_port());
+    }
+    // Datagrams on loopback arrive in order: once this one is read, all the garbage was.
+    simulator.send_to("XGPS,1,2,3,4,5", "127.0.0.1", source.udp_port());
+    ASSERT_TRUE(eventually([&] { return source.messages_received() == 1; }));
+    const std::size_t shown = log.count("Error receiving UDP data: ");
+    EXPECT_GE(shown, 1u);
+    EXPECT_LE(shown, 5u);
+    EXPECT_EQ(log.lines().size(), shown);
+
+    // A second later the rest are counted in one line, without another bad datagram.
+    clock.advance(1.0);
+    const std::string count =
+        std::to_string(GARBAGE - shown) + " more lines like this were dropped";
+    ASSERT_TRUE(eventually([&] {
+        auto lines = log.lines();
+        return lines.size() == shown + 1 && lines.back().text.find(count) != std::string::npos;
+    }));
+    EXPECT_EQ(log.lines().back().text.rfind("Error receiving UDP data: ", 0), 0u);
+    simulator.send_to("XGPS,1,2,3,4,5abc", "127.0.0.1", source.udp_port());
+    simulator.send_to("XGPS,12.3.4,2,3,4,5", "127.0.0.1", source.udp_port());
+    ASSERT_TRUE(eventually([&] { return log.count("Error receiving UDP data: ") == shown + 2; }));
+    EXPECT_NE(log.lines().back().text.find("12.3.4"), std::string::npos);
+    EXPECT_EQ(source.messages_received(), 2u);
+    source.stop();
+}
+
 TEST(UdpDataSourceTest, RecordCountsAsReceivingForLessThanFiveSeconds) {
     ManualClock clock(1000.0);
     LineLog log;
@@ -305,21 +327,13 @@ TEST(UdpDataSourceTest, StopDuringDetectionMakesStartGiveUp) {
 
 #ifndef _WIN32
 TEST(UdpDataSourceTest, PortThatCannotBeBoundFailsStart) {
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    const testing::HeldUdpPort held;
 
     LineLog log;
-    SimulatorDataSource source(DataSourceType::UDP, ntohs(address.sin_port), "localhost",
-                               FSWIDGET_PORT, false, system_clock(), quick(log, system_clock()));
+    SimulatorDataSource source(DataSourceType::UDP, held.port(), "localhost", FSWIDGET_PORT, false,
+                               system_clock(), quick(log, system_clock()));
     EXPECT_THROW(source.start(), SocketError);
     EXPECT_FALSE(source.running());
-    ::close(holder);
 }
 #endif
 

@@ -27,6 +27,20 @@ bool is_airborne_char(char c) {
     return c == '0' || c == '1';
 }
 
+bool only_space(std::string_view text) {
+    for (char c : text) {
+        if (!is_space(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How a field ends. The last field a format needs ends wherever its characters end, and what
+// follows it is not read ("5abc" reads 5), except where a stray character must make the whole
+// datagram unreadable: such a field ends at a comma or at trailing white space.
+enum class FieldEnd { comma, anything, whole_field };
+
 // Walks a datagram from its first character: the tag, the optional simulator name, then one
 // field after the other. Hand-written because it runs for every datagram.
 class FieldScanner {
@@ -46,11 +60,10 @@ class FieldScanner {
         return true;
     }
 
-    // One or more characters for which `allowed` holds. A field other than the last must be
-    // followed by the comma of the next one; the last may be followed by a comma, white space
-    // or nothing. Gives nothing when the text does not have that form.
+    // One or more characters for which `allowed` holds, ending as `end` says. Gives nothing
+    // when the text does not have that form.
     template <typename Allowed>
-    std::optional<std::string_view> field(Allowed allowed, bool last) {
+    std::optional<std::string_view> field(Allowed allowed, FieldEnd end) {
         const std::size_t start = pos_;
         while (pos_ < text_.size() && allowed(text_[pos_])) {
             ++pos_;
@@ -59,25 +72,33 @@ class FieldScanner {
             return std::nullopt;
         }
         std::string_view value = text_.substr(start, pos_ - start);
-        if (!last) {
-            if (pos_ >= text_.size() || text_[pos_] != ',') {
-                return std::nullopt;
-            }
-            ++pos_;
-        } else if (pos_ < text_.size() && text_[pos_] != ',' && !is_space(text_[pos_])) {
-            return std::nullopt;
+        switch (end) {
+            case FieldEnd::comma:
+                if (pos_ >= text_.size() || text_[pos_] != ',') {
+                    return std::nullopt;
+                }
+                ++pos_;
+                break;
+            case FieldEnd::anything:
+                break;
+            case FieldEnd::whole_field:
+                if (pos_ < text_.size() && text_[pos_] != ',' && !only_space(text_.substr(pos_))) {
+                    return std::nullopt;
+                }
+                break;
         }
         return value;
     }
 
-    // `count` fields of one kind; gives nothing unless all of them have the form.
+    // `count` fields of one kind; all but the last end at a comma, the last as `last_end` says.
+    // Gives nothing unless all of them have the form.
     template <typename Allowed>
     std::optional<std::vector<std::string_view>> fields(std::size_t count, Allowed allowed,
-                                                        bool last_of_message) {
+                                                        FieldEnd last_end) {
         std::vector<std::string_view> values;
         values.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            auto value = field(allowed, last_of_message && i + 1 == count);
+            auto value = field(allowed, i + 1 == count ? last_end : FieldEnd::comma);
             if (!value) {
                 return std::nullopt;
             }
@@ -129,7 +150,7 @@ std::optional<GPSData> parse_udp_gps_data(std::string_view message) {
     if (!scanner.header("XGPS")) {
         return std::nullopt;
     }
-    auto fields = scanner.fields(5, is_number_char, true);
+    auto fields = scanner.fields(5, is_number_char, FieldEnd::anything);
     if (!fields) {
         return std::nullopt;
     }
@@ -201,7 +222,7 @@ std::optional<AttitudeMessage> _parse_attitude_data(std::string_view message) {
     if (!scanner.header("XATT")) {
         return std::nullopt;
     }
-    auto fields = scanner.fields(3, is_number_char, true);
+    auto fields = scanner.fields(3, is_number_char, FieldEnd::anything);
     if (!fields) {
         return std::nullopt;
     }
@@ -217,7 +238,7 @@ std::optional<AircraftMessage> _parse_aircraft_data(std::string_view message) {
     if (!scanner.header("XAIRCRAFT")) {
         return std::nullopt;
     }
-    auto fields = scanner.fields(6, is_word_char, true);
+    auto fields = scanner.fields(6, is_word_char, FieldEnd::whole_field);
     if (!fields) {
         return std::nullopt;
     }
@@ -237,13 +258,14 @@ std::optional<TrafficMessage> _parse_traffic_data(std::string_view message) {
     if (!scanner.header("XTRAFFIC")) {
         return std::nullopt;
     }
-    auto address = scanner.field(is_word_char, false);
-    auto position = address ? scanner.fields(4, is_number_char, false) : std::nullopt;
+    auto address = scanner.field(is_word_char, FieldEnd::comma);
+    auto position = address ? scanner.fields(4, is_number_char, FieldEnd::comma) : std::nullopt;
     // Exactly one character: a run of more flag characters is not followed by the comma.
-    auto airborne = position ? scanner.field(is_airborne_char, false) : std::nullopt;
-    auto motion =
-        airborne && airborne->size() == 1 ? scanner.fields(2, is_number_char, false) : std::nullopt;
-    auto callsign = motion ? scanner.field(is_callsign_char, true) : std::nullopt;
+    auto airborne = position ? scanner.field(is_airborne_char, FieldEnd::comma) : std::nullopt;
+    auto motion = airborne && airborne->size() == 1
+                      ? scanner.fields(2, is_number_char, FieldEnd::comma)
+                      : std::nullopt;
+    auto callsign = motion ? scanner.field(is_callsign_char, FieldEnd::anything) : std::nullopt;
     if (!callsign) {
         return std::nullopt;
     }

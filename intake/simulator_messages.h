@@ -12,11 +12,13 @@
 //     field that does not convert gives nothing instead.
 //
 // Datagram form: the tag, then optionally the simulator's name (any characters but a comma),
-// then the fields, each behind one comma, with no blanks around the commas. A field ends at a
-// comma, at white space or at the end of the text; everything after the last field a format
-// needs is ignored (further fields, a line end). A field holding a character outside its set
-// makes the text unreadable. Number fields hold digits, "-" and "."; word fields letters A-Z
-// and a-z, digits, "-" and "_". All readers are pure and safe to call from any thread.
+// then the fields, each behind one comma, with no blanks around the commas. The form is matched
+// from the first character: a field before the last must run up to the next comma, and
+// everything after the characters of the last field a format needs is ignored (further fields,
+// a line end, "abc" in "5abc"). XAIRCRAFT alone is stricter: a stray character in any of its
+// fields, the last included, makes the text unreadable. Number fields hold digits, "-" and ".";
+// word fields letters A-Z and a-z, digits, "-" and "_". All readers are pure and safe to call
+// from any thread.
 
 #include <optional>
 #include <stdexcept>
@@ -84,7 +86,8 @@ std::optional<AttitudeMessage> _parse_attitude_data(std::string_view message);
 std::optional<AircraftMessage> _parse_aircraft_data(std::string_view message);
 
 // "XTRAFFIC{name},{address},{lat},{lon},{alt ft},{vs ft/min},{0|1},{heading},{knots},{callsign}"
-// after trimming the text; the callsign may hold blanks. Throws FieldConversionError.
+// after trimming the text; the callsign may hold blanks and ends at its first other character
+// ("DLH.123" reads "DLH"). Throws FieldConversionError.
 std::optional<TrafficMessage> _parse_traffic_data(std::string_view message);
 
 }  // namespace tarvel

@@ -47,29 +47,100 @@ TEST_P(XgpsTest, ReadsOrRejects) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, XgpsTest,
     ::testing::Values(
-        XgpsCase{"with_name", "XGPSAerofly FS 4,8.5,50.1,100,270.5,10", Outcome::record, 8.5, 50.1,
-                 328.084, 270.5, 19.44},
-        XgpsCase{"without_name", "XGPS,-122.4,37.6,0,12,0", Outcome::record, -122.4, 37.6, 0, 12,
-                 0},
-        XgpsCase{"sixth_field_ignored", "XGPS,1,2,3,4,5,6", Outcome::record, 1, 2, 3 * 3.28084, 4,
-                 5 * 1.944},
-        XgpsCase{"line_end_ignored", "XGPS,1,2,3,4,5\r\n", Outcome::record, 1, 2, 3 * 3.28084, 4,
-                 5 * 1.944},
-        XgpsCase{"placeholder", "XGPS,0,0,0,90,0", Outcome::nothing},
-        XgpsCase{"placeholder_written_otherwise", "XGPSsim,-0.0,0.00,0,90.0,0", Outcome::nothing},
-        XgpsCase{"track_off_placeholder", "XGPS,0,0,0,90.5,0", Outcome::record, 0, 0, 0, 90.5, 0},
-        XgpsCase{"zero_track", "XGPS,0,0,0,0,0", Outcome::record, 0, 0, 0, 0, 0},
-        XgpsCase{"leading_point_and_trailing_point", "XGPS,.5,5.,-.5,1,2", Outcome::record, 0.5,
-                 5.0, -0.5 * 3.28084, 1, 2 * 1.944},
-        XgpsCase{"blank_after_comma", "XGPS, 1,2,3,4,5", Outcome::nothing},
-        XgpsCase{"four_fields", "XGPS,1,2,3,4", Outcome::nothing},
-        XgpsCase{"empty_field", "XGPS,1,,3,4,5", Outcome::nothing},
-        XgpsCase{"letter_in_field", "XGPS,1,2,3,4,5abc", Outcome::nothing},
-        XgpsCase{"no_comma", "XGPS", Outcome::nothing},
-        XgpsCase{"other_tag", "XATT,1,2,3,4,5", Outcome::nothing},
-        XgpsCase{"two_points", "XGPS,12.3.4,2,3,4,5", Outcome::conversion_error},
-        XgpsCase{"inner_minus", "XGPS,1,2,3-4,4,5", Outcome::conversion_error},
-        XgpsCase{"minus_alone_last", "XGPS,1,2,3,4,-", Outcome::conversion_error}),
+        XgpsCase{.name = "with_name",
+                 .text = "XGPSAerofly FS 4,8.5,50.1,100,270.5,10",
+                 .outcome = Outcome::record,
+                 .longitude = 8.5,
+                 .latitude = 50.1,
+                 .altitude_ft = 328.084,
+                 .track = 270.5,
+                 .ground_speed_kt = 19.44},
+        XgpsCase{.name = "without_name",
+                 .text = "XGPS,-122.4,37.6,0,12,0",
+                 .outcome = Outcome::record,
+                 .longitude = -122.4,
+                 .latitude = 37.6,
+                 .altitude_ft = 0,
+                 .track = 12,
+                 .ground_speed_kt = 0},
+        XgpsCase{.name = "sixth_field_ignored",
+                 .text = "XGPS,1,2,3,4,5,6",
+                 .outcome = Outcome::record,
+                 .longitude = 1,
+                 .latitude = 2,
+                 .altitude_ft = 3 * 3.28084,
+                 .track = 4,
+                 .ground_speed_kt = 5 * 1.944},
+        XgpsCase{.name = "line_end_ignored",
+                 .text = "XGPS,1,2,3,4,5\r\n",
+                 .outcome = Outcome::record,
+                 .longitude = 1,
+                 .latitude = 2,
+                 .altitude_ft = 3 * 3.28084,
+                 .track = 4,
+                 .ground_speed_kt = 5 * 1.944},
+        XgpsCase{.name = "placeholder", .text = "XGPS,0,0,0,90,0", .outcome = Outcome::nothing},
+        XgpsCase{.name = "placeholder_written_otherwise",
+                 .text = "XGPSsim,-0.0,0.00,0,90.0,0",
+                 .outcome = Outcome::nothing},
+        XgpsCase{.name = "track_off_placeholder",
+                 .text = "XGPS,0,0,0,90.5,0",
+                 .outcome = Outcome::record,
+                 .longitude = 0,
+                 .latitude = 0,
+                 .altitude_ft = 0,
+                 .track = 90.5,
+                 .ground_speed_kt = 0},
+        XgpsCase{.name = "zero_track",
+                 .text = "XGPS,0,0,0,0,0",
+                 .outcome = Outcome::record,
+                 .longitude = 0,
+                 .latitude = 0,
+                 .altitude_ft = 0,
+                 .track = 0,
+                 .ground_speed_kt = 0},
+        XgpsCase{.name = "leading_point_and_trailing_point",
+                 .text = "XGPS,.5,5.,-.5,1,2",
+                 .outcome = Outcome::record,
+                 .longitude = 0.5,
+                 .latitude = 5.0,
+                 .altitude_ft = -0.5 * 3.28084,
+                 .track = 1,
+                 .ground_speed_kt = 2 * 1.944},
+        XgpsCase{
+            .name = "blank_after_comma", .text = "XGPS, 1,2,3,4,5", .outcome = Outcome::nothing},
+        XgpsCase{.name = "four_fields", .text = "XGPS,1,2,3,4", .outcome = Outcome::nothing},
+        XgpsCase{.name = "empty_field", .text = "XGPS,1,,3,4,5", .outcome = Outcome::nothing},
+        XgpsCase{.name = "letters_after_last_field_ignored",
+                 .text = "XGPS,1,2,3,4,5abc",
+                 .outcome = Outcome::record,
+                 .longitude = 1,
+                 .latitude = 2,
+                 .altitude_ft = 3 * 3.28084,
+                 .track = 4,
+                 .ground_speed_kt = 5 * 1.944},
+        XgpsCase{.name = "letter_in_inner_field",
+                 .text = "XGPS,1,2a,3,4,5",
+                 .outcome = Outcome::nothing},
+        XgpsCase{.name = "blank_after_last_field_ignored",
+                 .text = "XGPS,1,2,3,4,5 x",
+                 .outcome = Outcome::record,
+                 .longitude = 1,
+                 .latitude = 2,
+                 .altitude_ft = 3 * 3.28084,
+                 .track = 4,
+                 .ground_speed_kt = 5 * 1.944},
+        XgpsCase{.name = "no_comma", .text = "XGPS", .outcome = Outcome::nothing},
+        XgpsCase{.name = "other_tag", .text = "XATT,1,2,3,4,5", .outcome = Outcome::nothing},
+        XgpsCase{.name = "two_points",
+                 .text = "XGPS,12.3.4,2,3,4,5",
+                 .outcome = Outcome::conversion_error},
+        XgpsCase{.name = "inner_minus",
+                 .text = "XGPS,1,2,3-4,4,5",
+                 .outcome = Outcome::conversion_error},
+        XgpsCase{.name = "minus_alone_last",
+                 .text = "XGPS,1,2,3,4,-",
+                 .outcome = Outcome::conversion_error}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XgpsTest, KeepsTheTrimmedTextAsRawMessage) {
@@ -134,7 +205,9 @@ TEST(AttitudeTest, ReadsAndRejects) {
     EXPECT_EQ(_parse_attitude_data("XATTAerofly,271.5,-2.5,10"),
               (AttitudeMessage{271.5, -2.5, 10}));
     EXPECT_EQ(_parse_attitude_data("XATT,1,2,3,4\n"), (AttitudeMessage{1, 2, 3}));
+    EXPECT_EQ(_parse_attitude_data("XATT,1,2,3deg"), (AttitudeMessage{1, 2, 3}));
     EXPECT_FALSE(_parse_attitude_data("XATT,1,2"));
+    EXPECT_FALSE(_parse_attitude_data("XATT,1x,2,3"));
     EXPECT_FALSE(_parse_attitude_data("XATT,1, 2,3"));
     EXPECT_THROW(_parse_attitude_data("XATT,1,2..,3"), FieldConversionError);
 }
@@ -145,7 +218,10 @@ TEST(AircraftTest, ReadsWordFieldsAndRejectsOtherCharacters) {
     EXPECT_EQ(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f,extra\n"),
               (AircraftMessage{"a", "b", "c", "d", "e", "f"}));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b.c,c,d,e,f"));
+    EXPECT_EQ(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f \r\n"),
+              (AircraftMessage{"a", "b", "c", "d", "e", "f"}));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f.g"));
+    EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e,f g"));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b c,c,d,e,f"));
     EXPECT_FALSE(_parse_aircraft_data("XAIRCRAFT,a,b,c,d,e"));
 }
@@ -162,12 +238,19 @@ TEST(TrafficTest, ReadsNineFieldsKeepingInnerBlanksOfTheCallsign) {
     EXPECT_EQ(ground->callsign, "X");
 }
 
+TEST(TrafficTest, CallsignEndsAtItsFirstOtherCharacter) {
+    auto traffic = _parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,DLH.123");
+    ASSERT_TRUE(traffic);
+    EXPECT_EQ(traffic->callsign, "DLH");
+    auto speed = _parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310kt,DLH");
+    EXPECT_FALSE(speed);
+}
+
 TEST(TrafficTest, RejectsMalformedAndThrowsOnBadNumbers) {
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,2,270.5,310,DLH"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,11,270.5,310,DLH"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,"));
     EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c.6444,50.1,8.5,12000,-800,1,270.5,310,DLH"));
-    EXPECT_FALSE(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8.5,12000,-800,1,270.5,310,DLH.4"));
     EXPECT_THROW(_parse_traffic_data("XTRAFFIC,3c6444,50.1,8-5,12000,-800,1,270.5,310,DLH"),
                  FieldConversionError);
 }

@@ -6,6 +6,7 @@
 
 #include "support/config_utils.h"
 #include "support/console.h"
+#include "support/json_text.h"
 #include "support/text.h"
 
 namespace tarvel {
@@ -31,13 +32,6 @@ FilterState& state() {
     return s;
 }
 
-std::string json_to_text(const nlohmann::json& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    return value.dump();
-}
-
 std::optional<std::string> _scan_config_terminal_debug_spec() {
     for (const char* name : {PRIMARY_CONFIG_FILE, SECONDARY_CONFIG_FILE}) {
         auto config = _load_config_file(name);
@@ -51,7 +45,7 @@ std::optional<std::string> _scan_config_terminal_debug_spec() {
         std::string text;
         if (it->is_array()) {
             for (const auto& element : *it) {
-                std::string piece = trim(json_to_text(element));
+                std::string piece = trim(json_text(element));
                 if (piece.empty()) {
                     continue;
                 }
@@ -61,7 +55,7 @@ std::optional<std::string> _scan_config_terminal_debug_spec() {
                 text += piece;
             }
         } else {
-            text = trim(json_to_text(*it));
+            text = trim(json_text(*it));
         }
         if (text.empty()) {
             return std::nullopt;
@@ -149,18 +143,20 @@ ChannelFilter _parse_spec(const std::string& text) {
     return kept;
 }
 
+bool terminal_debug_enabled(const std::string& channel) {
+    const std::string name = to_lower(trim(channel));
+    ChannelFilter allowed;
+    {
+        FilterState& s = state();
+        std::lock_guard lock(s.mutex);
+        allowed = _allowed_channels(s);
+    }
+    return !allowed || allowed->count(name) != 0;
+}
+
 void terminal_debug_print(const std::string& channel, const std::string& msg, bool always) {
-    if (!always) {
-        std::string name = to_lower(trim(channel));
-        ChannelFilter allowed;
-        {
-            FilterState& s = state();
-            std::lock_guard lock(s.mutex);
-            allowed = _allowed_channels(s);
-        }
-        if (allowed && !allowed->count(name)) {
-            return;
-        }
+    if (!always && !terminal_debug_enabled(channel)) {
+        return;
     }
     console_line(msg);
 }

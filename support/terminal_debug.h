@@ -25,6 +25,10 @@ ChannelFilter _parse_spec(const std::string& text);
 // `always` the line is printed whatever the filter says. Safe from any thread.
 void terminal_debug_print(const std::string& channel, const std::string& msg, bool always = false);
 
+// True when a routine line of `channel` would be printed now; callers that build costly lines
+// ask first. Safe from any thread.
+bool terminal_debug_enabled(const std::string& channel);
+
 // Sets the command-line filter: "none" with `quiet_terminal`, else the trimmed
 // `terminal_debug` when it is not blank, else no command-line override.
 void apply_cli_terminal_debug(const std::optional<std::string>& terminal_debug = std::nullopt,

@@ -28,4 +28,15 @@ struct AirTrafficData {
     bool operator==(const AirTrafficData&) const = default;
 };
 
+// An empty record whose airport, model and livery texts say `placeholder` ("N/C" or "N/B")
+// until its feed fills them in; squawk "0000" and route "NO DATA" as always.
+inline AirTrafficData traffic_with_placeholders(const std::string& placeholder) {
+    AirTrafficData data;
+    data.departure_airport = placeholder;
+    data.arrival_airport = placeholder;
+    data.airplane_model = placeholder;
+    data.airplane_livery = placeholder;
+    return data;
+}
+
 }  // namespace tarvel::kestrow

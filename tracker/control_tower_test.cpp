@@ -96,5 +96,36 @@ TEST_F(ControlTower, ReasoningGoesToTheKestrowChannel) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
+TEST_F(ControlTower, VerdictsAreJudgedAgainOnlyWhenTheRecordChanges) {
+    ControlTowerVerdicts verdicts;
+    AirTrafficData tower = record("ATC_EDDH", "EDDH", "TOWER");
+    AirTrafficData plane = record("DLH123", "A320", "Lufthansa");
+    plane.icao_address = "AAAAAA";
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(verdicts.is_control_tower(tower));
+    EXPECT_FALSE(verdicts.is_control_tower(plane));
+    const std::string first = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(first.find("Control tower DETECTED"), std::string::npos);
+    EXPECT_NE(first.find("callsign='DLH123'"), std::string::npos);
+
+    // The next refreshes bring the same records, moved: no line at all.
+    tower.latitude = 53.6;
+    plane.altitude_ft = 35000.0;
+    ::testing::internal::CaptureStdout();
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        EXPECT_TRUE(verdicts.is_control_tower(tower));
+        EXPECT_FALSE(verdicts.is_control_tower(plane));
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    // A controller who changes the function is judged anew.
+    tower.airplane_livery = "GROUND";
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(verdicts.is_control_tower(tower));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("function='GROUND'"),
+              std::string::npos);
+    EXPECT_EQ(verdicts.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tarvel::kestrow

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "support/clock.h"
+#include "support/repeat_limiter.h"
 #include "support/stop_signal.h"
 #include "tracker/published_value.h"
 #include "tracker/receiver_records.h"
+#include "tracker/record_plausibility.h"
 #include "tracker/recording_files.h"
 #include "tracker/traffic_table.h"
 #include "tracker/udp_receiver.h"
@@ -40,7 +42,10 @@ struct PollSettings {
 
 struct ReceiverState {
     ReceiverState(Clock& clock, UDPReceiverTuning tuning)
-        : clock(clock), tuning(std::move(tuning)) {
+        : clock(clock),
+          tuning(std::move(tuning)),
+          datagram_errors([this](const std::string& line) { print(line); }, clock),
+          refused(clock, [this](const std::string& line) { debug(line, true); }) {
         simulator_name.store(std::string("Unknown"));
     }
 
@@ -48,6 +53,9 @@ struct ReceiverState {
     void print(const std::string& line) const;
     void debug(const std::string& message, bool always = false) const;
     void error(const std::string& line) const;
+    // False when the console channel of the debug lines is off, so that no line is built for
+    // nothing (always true with a test's own outlet).
+    bool debug_enabled() const;
 
     // The data source's callback.
     void _on_gps_update(const SimulatorGPSData& gps);
@@ -67,6 +75,12 @@ struct ReceiverState {
 
     Clock& clock;
     const UDPReceiverTuning tuning;
+    // The listeners' lines that a sender can cause once per datagram pass a few per second per
+    // kind, so that a flood of garbage cannot fill the console; the rest are counted.
+    RepeatLimiter datagram_errors;
+
+    // Records with impossible values never reach the table or the own position.
+    RefusedRecords refused;
 
     std::atomic<bool> running{false};
     std::atomic<double> last_receive_time{0.0};

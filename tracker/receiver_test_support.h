@@ -13,6 +13,7 @@
 
 #include "support/clock.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
 #include "tracker/udp_receiver.h"
 
 namespace tarvel::kestrow::testing {
@@ -55,17 +56,7 @@ class HeldClock final : public Clock {
     std::size_t sleep_calls_ = 0;
 };
 
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return predicate();
-}
+using tarvel::testing::eventually;
 
 // Everything a receiver printed, by outlet. Must outlive the receiver it is attached to.
 class ReceiverLog {

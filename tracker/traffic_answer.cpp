@@ -378,13 +378,7 @@ class AnswerReader final : public nlohmann::json_sax<json> {
 
     void begin_entry() {
         in_entry_ = true;
-        entry_ = AirTrafficData{};
-        entry_.squawk_code = "0000";
-        entry_.departure_airport = "N/C";
-        entry_.arrival_airport = "N/C";
-        entry_.airplane_model = "N/C";
-        entry_.airplane_livery = "N/C";
-        entry_.flightplan_route = "NO DATA";
+        entry_ = traffic_with_placeholders("N/C");
         seen_required_ = 0;
         field_ = Field::other;
     }

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "support/config_utils.h"
+#include "support/json_text.h"
+#include "support/text.h"
 #include "tracker/control_tower.h"
 #include "tracker/float_text.h"
 #include "tracker/receiver_state.h"
@@ -26,31 +28,6 @@ namespace {
 constexpr std::size_t ERROR_BODY_CHARACTERS = 200;
 // Longest single sleep while a poll waits for its next cycle, so that a stop is seen promptly.
 constexpr double WAIT_SLICE_S = 0.05;
-
-std::string fixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
-// The first `count` characters of a UTF-8 text, never cutting one in two.
-std::string first_characters(const std::string& text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool starts_character = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (starts_character && seen++ == count) {
-            return text.substr(0, i);
-        }
-    }
-    return text;
-}
-
-std::string json_text(const nlohmann::json& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 std::string without_trailing_slashes(std::string url) {
     while (!url.empty() && url.back() == '/') {
@@ -103,6 +80,13 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
             report_exchange_failure(std::string("the answer is not JSON: ") + error.what());
             return;
         }
+        std::erase_if(answer.entries, [&state](const TrafficRecord& record) {
+            const auto why = implausible_value(*record);
+            if (why) {
+                state.refused.refuse("traffic record " + record->icao_address, *why);
+            }
+            return why.has_value();
+        });
         const double now = state.clock.now();
         std::optional<std::string> learned_callsign;
         if (settings.own_icao) {
@@ -131,6 +115,10 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         if (answer.query) {
             state.debug("[DEBUG KESTROW]   Server query: " + json_text(*answer.query));
         }
+        // Thousands of entry lines every two seconds are only built when someone reads them.
+        if (!state.debug_enabled()) {
+            return;
+        }
         std::size_t towers = 0;
         std::size_t number = 0;
         for (const TrafficRecord& record : answer.entries) {
@@ -138,8 +126,9 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
             towers += tower ? 1 : 0;
             state.debug("[DEBUG KESTROW]   [" + std::to_string(++number) + "] " +
                         record->icao_address + " " + record->callsign + (tower ? " [TOWER]" : "") +
-                        " at " + fixed(record->latitude, 6) + ", " + fixed(record->longitude, 6) +
-                        ", " + fixed(record->altitude_ft, 0) + " ft, model " +
+                        " at " + format_fixed(record->latitude, 6) + ", " +
+                        format_fixed(record->longitude, 6) + ", " +
+                        format_fixed(record->altitude_ft, 0) + " ft, model " +
                         record->airplane_model + ", livery " + record->airplane_livery);
         }
         if (learned_callsign) {
@@ -223,8 +212,8 @@ void _poll_traffic_http(std::shared_ptr<ReceiverState> state, std::shared_ptr<Ht
             const double radius = state->traffic_radius;
             state->debug("[DEBUG KESTROW] HTTP Request #" + std::to_string(request_number) +
                          ": GET " + settings.api_server_url + "/api/traffic");
-            state->debug("[DEBUG KESTROW]   Position: lat=" + fixed(lat, 6) +
-                         ", lon=" + fixed(lon, 6) + ", radius=" + format_float(radius) +
+            state->debug("[DEBUG KESTROW]   Position: lat=" + format_fixed(lat, 6) +
+                         ", lon=" + format_fixed(lon, 6) + ", radius=" + format_float(radius) +
                          " (source: " + source + ")");
             if (source == "Manual") {
                 state->debug(

@@ -34,6 +34,10 @@ void ReceiverState::debug(const std::string& message, bool always) const {
     }
 }
 
+bool ReceiverState::debug_enabled() const {
+    return tuning.debug_print || terminal_debug_enabled(CHANNEL_KESTROW);
+}
+
 void ReceiverState::error(const std::string& line) const {
     if (tuning.error_line) {
         tuning.error_line(line);
@@ -43,6 +47,12 @@ void ReceiverState::error(const std::string& line) const {
 }
 
 void ReceiverState::_on_gps_update(const SimulatorGPSData& gps) {
+    if (const auto why = implausible_position(gps.latitude, gps.longitude, gps.altitude)) {
+        // The simulator is alive, but this fix must not move the map.
+        last_receive_time = clock.now();
+        refused.refuse("own position", *why);
+        return;
+    }
     latest_gps_data.store(
         GPSData{gps.longitude, gps.latitude, gps.altitude, gps.track, gps.ground_speed});
     last_receive_time = clock.now();
@@ -146,6 +156,7 @@ void _receive_data(std::shared_ptr<ReceiverState> state,
                    std::shared_ptr<ThreadControl> control) {
     FinishedOnExit finished(*control);
     while (state->running) {
+        state->datagram_errors.flush_due();
         try {
             auto datagram = socket->receive(state->tuning.receive_timeout_s, RECEIVE_BUFFER_BYTES);
             if (!datagram) {
@@ -178,7 +189,8 @@ void _receive_data(std::shared_ptr<ReceiverState> state,
             break;
         } catch (const std::exception& error) {
             if (state->running) {
-                state->print(std::string("Error receiving data: ") + error.what());
+                state->datagram_errors.print("Error receiving data",
+                                             std::string("Error receiving data: ") + error.what());
             }
         }
     }
@@ -189,6 +201,7 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
                       std::shared_ptr<ThreadControl> control) {
     FinishedOnExit finished(*control);
     while (state->running && !control->stop.is_set()) {
+        state->datagram_errors.flush_due();
         try {
             auto datagram =
                 socket->receive(state->tuning.traffic_receive_slice_s, RECEIVE_BUFFER_BYTES);
@@ -204,7 +217,12 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             }
             auto traffic = UDPReceiver::_parse_traffic_data(text);
             if (!traffic) {
-                state->print("DEBUG: Failed to parse XTRAFFIC message!");
+                state->datagram_errors.print("DEBUG: Failed to parse XTRAFFIC message",
+                                             "DEBUG: Failed to parse XTRAFFIC message!");
+                continue;
+            }
+            if (const auto why = implausible_value(*traffic)) {
+                state->refused.refuse("traffic record " + traffic->icao_address, *why);
                 continue;
             }
             state->insert_traffic(*control, std::make_shared<const AirTrafficData>(*traffic), now);
@@ -215,7 +233,9 @@ void _receive_traffic(std::shared_ptr<ReceiverState> state,
             break;
         } catch (const std::exception& error) {
             if (state->running && !control->stop.is_set()) {
-                state->print(std::string("Error receiving traffic data: ") + error.what());
+                state->datagram_errors.print(
+                    "Error receiving traffic data",
+                    std::string("Error receiving traffic data: ") + error.what());
             }
         }
     }
@@ -562,6 +582,10 @@ bool UDPReceiver::armed_for_recording() const {
     return state_->armed_for_recording;
 }
 
+long UDPReceiver::refused_records() const {
+    return state_->refused.total();
+}
+
 std::string UDPReceiver::simulator_name() const {
     auto name = state_->simulator_name.load();
     return name ? *name : std::string();
@@ -604,7 +628,7 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     if (!traffic) {
         return std::nullopt;
     }
-    AirTrafficData data;
+    AirTrafficData data = traffic_with_placeholders("N/B");
     data.icao_address = std::move(traffic->icao_address);
     data.latitude = traffic->latitude;
     data.longitude = traffic->longitude;
@@ -614,12 +638,6 @@ std::optional<AirTrafficData> UDPReceiver::_parse_traffic_data(std::string_view 
     data.heading_true = traffic->heading_true;
     data.velocity_knots = traffic->velocity_knots;
     data.callsign = std::move(traffic->callsign);
-    data.squawk_code = "0000";
-    data.departure_airport = "N/B";
-    data.arrival_airport = "N/B";
-    data.airplane_model = "N/B";
-    data.airplane_livery = "N/B";
-    data.flightplan_route = "NO DATA";
     return data;
 }
 

@@ -178,6 +178,8 @@ class UDPReceiver {
     bool armed_for_recording() const;
     std::string simulator_name() const;
     bool simulator_name_set() const;
+    // How many records (traffic or own position) were refused for impossible values.
+    long refused_records() const;
     bool use_http_api() const;
     // Own callsign as the service reports it; nothing until an answer held the own aircraft.
     std::optional<std::string> callsign() const;

@@ -117,6 +117,51 @@ TEST_F(UdpReceiverTest, TrafficDatagramsKeepTheirPlaceWhenReplaced) {
     EXPECT_TRUE(snapshot.connected);
 }
 
+TEST_F(UdpReceiverTest, RecordsWithImpossibleValuesAreRefusedWithOneCollapsedLine) {
+    start();
+    send_simulator("XGPSAerofly FS 4,8.57,50.05,100,271.5,10");
+    ASSERT_TRUE(eventually([&] { return receiver->latest_gps_data() != nullptr; }));
+    const std::vector<std::string> bad_traffic = {
+        "XTRAFFICAerofly FS 4,BAD001,1e30,8.57,35000,-500,1,271.5,452,BAD1",
+        "XTRAFFICAerofly FS 4,BAD002,50.05,-181,35000,-500,1,271.5,452,BAD2",
+        "XTRAFFICAerofly FS 4,BAD003,50.05,8.57,9999999999999999999999999,-500,1,271.5,452,BAD3",
+        "XTRAFFICAerofly FS 4,BAD004,nan,8.57,35000,-500,1,271.5,452,BAD4",
+        "XTRAFFICAerofly FS 4,BAD005,50.05,8.57,35000,-500,1,inf,452,BAD5",
+    };
+    for (const std::string& text : bad_traffic) {
+        send_traffic(text);
+    }
+    send_simulator("XGPSAerofly FS 4,8.57,50.05,40000,271.5,10");  // 131,234 ft
+    send_traffic(xtraffic("AAAAAA", "GOOD"));
+    ASSERT_TRUE(eventually([&] { return traffic_holds("AAAAAA", "GOOD"); }));
+    // Numbers the datagram reader cannot take (nan, inf, 25 digits) fail it before.
+    ASSERT_TRUE(eventually([&] {
+        return receiver->refused_records() + long(log.count("DEBUG: Failed")) == 6;
+    })) << receiver->refused_records();
+    EXPECT_GE(receiver->refused_records(), 3);
+
+    const ReceiverSnapshot snapshot = receiver->get_latest_data();
+    EXPECT_EQ(order(snapshot.traffic), (std::vector<std::string>{"AAAAAA=GOOD"}));
+    ASSERT_NE(snapshot.gps, nullptr);
+    EXPECT_EQ(snapshot.gps->latitude, 50.05) << "the refused fix does not move the map";
+    const auto refused = log.debug_starting("[DEBUG KESTROW] Refused ");
+    ASSERT_EQ(refused.size(), 1u) << "collapsed into one line";
+    EXPECT_TRUE(refused[0].always);
+    EXPECT_TRUE(refused[0].message.ends_with("outside -90..90") ||
+                refused[0].message.ends_with("beyond 100000 ft") ||
+                refused[0].message.ends_with("outside -180..180"))
+        << refused[0].message;
+
+    // After the quiet time the next refusal is written with the count of those held back.
+    clock.advance(10.0);
+    send_traffic(bad_traffic[1]);
+    ASSERT_TRUE(log.wait_for_debug("[DEBUG KESTROW] Refused ", 2));
+    EXPECT_NE(log.debug_starting("[DEBUG KESTROW] Refused ")[1].message.find(
+                  "(and " + std::to_string(receiver->refused_records() - 2) +
+                  " more refused records since the last such line)"),
+              std::string::npos);
+}
+
 TEST_F(UdpReceiverTest, UnreadableTrafficDatagramsAreReportedAndTheFeedGoesOn) {
     start();
     // Not traffic: ignored, but a sign of life.
@@ -135,6 +180,28 @@ TEST_F(UdpReceiverTest, UnreadableTrafficDatagramsAreReportedAndTheFeedGoesOn) {
     EXPECT_FALSE(receiver->find_traffic("AAAAAA"));
     EXPECT_FALSE(receiver->find_traffic("DDDDDD"));
     EXPECT_EQ(log.count("DEBUG: Failed to parse XTRAFFIC message!"), 1u);
+}
+
+TEST_F(UdpReceiverTest, AFloodOfUnreadableTrafficGetsAFewLinesPerSecondAndACount) {
+    start();
+    constexpr std::size_t FLOOD = 30;
+    for (std::size_t i = 0; i < FLOOD; ++i) {
+        send_traffic("XTRAFFIC,AAAAAA,50,8,1000,0,2,90,100,BAD FLAG");
+    }
+    // Loopback keeps the order: once this aircraft is in, the flood has been read.
+    send_traffic(xtraffic("EEEEEE", "DLH.123"));
+    ASSERT_TRUE(eventually([&] { return traffic_holds("EEEEEE", "DLH"); }));
+    const std::size_t shown = log.count("DEBUG: Failed to parse XTRAFFIC message!");
+    EXPECT_GE(shown, 1u);
+    EXPECT_LE(shown, 5u);
+
+    clock.advance(1.0);
+    const std::string count = std::to_string(FLOOD - shown) + " more lines like this were dropped";
+    ASSERT_TRUE(eventually(
+        [&] { return log.count("DEBUG: Failed to parse XTRAFFIC message: " + count) == 1; }));
+    send_traffic("XTRAFFIC,AAAAAA,50,8,1000,0,2,90,100,BAD FLAG");
+    ASSERT_TRUE(eventually(
+        [&] { return log.count("DEBUG: Failed to parse XTRAFFIC message!") == shown + 1; }));
 }
 
 TEST_F(UdpReceiverTest, TrafficExpiresAtExactlyThirtySecondsAndTheOwnFixNever) {

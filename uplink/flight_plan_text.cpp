@@ -4,38 +4,12 @@
 #include <limits>
 #include <locale>
 
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace tarvel {
 
 namespace {
-
-// Decodes one UTF-8 sequence at `pos` and sets `length` to its byte count; a broken sequence
-// comes back as U+FFFD with a length of one, so it is dropped like any other non-letter.
-char32_t decode_utf8(const std::string& text, size_t pos, size_t& length) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    length = 1;
-    if (lead < 0x80) {
-        return lead;
-    }
-    size_t continuation = (lead >> 5) == 0x6    ? 1
-                          : (lead >> 4) == 0xE  ? 2
-                          : (lead >> 3) == 0x1E ? 3
-                                                : 0;
-    if (continuation == 0 || pos + continuation >= text.size()) {
-        return 0xFFFD;
-    }
-    char32_t cp = lead & (0x3F >> continuation);
-    for (size_t i = 1; i <= continuation; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    length = continuation + 1;
-    return cp;
-}
 
 // Letters, digits and white space of every script are judged by the C library's Unicode
 // tables, through a UTF-8 locale when the system has one.
@@ -70,23 +44,13 @@ bool is_kept_route_char(char32_t cp) {
     return cp >= 0xC0 && cp != 0xD7 && cp != 0xF7;
 }
 
-size_t utf8_prefix_of_chars(const std::string& text, size_t max_chars) {
-    size_t pos = 0;
-    for (size_t count = 0; pos < text.size() && count < max_chars; ++count) {
-        size_t length = 1;
-        decode_utf8(text, pos, length);
-        pos += length;
-    }
-    return pos;
-}
-
 }  // namespace
 
 std::string sanitize_flightplan_route(const std::optional<std::string>& route) {
     if (!route || route->empty()) {
         return "NO DATA";
     }
-    std::string text = route->substr(0, utf8_prefix_of_chars(*route, MAX_ROUTE_LENGTH));
+    std::string text = first_characters(*route, MAX_ROUTE_LENGTH);
     std::string kept;
     for (size_t pos = 0; pos < text.size();) {
         size_t length = 1;
@@ -98,26 +62,6 @@ std::string sanitize_flightplan_route(const std::optional<std::string>& route) {
     }
     std::string cleaned = trim(kept);
     return cleaned.empty() ? "NO DATA" : cleaned;
-}
-
-std::string first_characters(const std::string& text, size_t max_chars) {
-    return text.substr(0, utf8_prefix_of_chars(text, max_chars));
-}
-
-std::optional<long long> parse_whole_number(const std::string& text) {
-    size_t pos = 0;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        ++pos;
-    }
-    if (pos == text.size() || text.size() - pos > 18) {
-        return std::nullopt;
-    }
-    for (size_t i = pos; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-    }
-    return std::stoll(text);
 }
 
 std::string validate_and_pad_squawk_code(const std::optional<std::string>& squawk) {

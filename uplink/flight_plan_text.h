@@ -24,11 +24,4 @@ struct CruiseAltitudeParse {
 };
 CruiseAltitudeParse parse_cruise_altitude(const std::string& text);
 
-// The first `max_chars` characters of a UTF-8 text (not bytes), so an excerpt never ends in
-// half a character.
-std::string first_characters(const std::string& text, size_t max_chars);
-
-// Reads an optional sign followed by decimal digits and nothing else.
-std::optional<long long> parse_whole_number(const std::string& text);
-
 }  // namespace tarvel

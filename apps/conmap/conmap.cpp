@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -138,19 +136,13 @@ bool Conmap::map_tab_enabled() const {
 }
 
 void Conmap::_withdraw_position() {
-    if (!connect_tab_ || !connect_tab_->is_connected()) {
+    if (!connect_tab_) {
         return;
     }
-    // The disconnect withdraws the position on the connection's own thread; the window waits
-    // for it a short while and then leaves, cutting the request short.
-    connect_tab_->disconnect_from_service();
-    QElapsedTimer waited;
-    waited.start();
-    const qint64 budget_ms = static_cast<qint64>(settings_.close_withdrawal_budget_s * 1000.0);
-    while (connect_tab_->connection_state() != ConnectionState::idle &&
-           waited.elapsed() < budget_ms) {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    }
+    // The window leaves the screen at once; the final withdrawal takes its moment behind it,
+    // within the budget whatever the service does.
+    hide();
+    connect_tab_->close_connection(settings_.close_withdrawal_budget_s);
 }
 
 void Conmap::_on_close() {

@@ -126,29 +126,37 @@ class ConmapTest : public ::testing::Test {
     TarvelClientGUI& panel() { return *conmap->connect_tab(); }
     AircraftTrackerApp& map() { return *conmap->map_tab(); }
     std::shared_ptr<kestrow::UDPReceiver> receiver() { return map().current_receiver(); }
-    QPushButton* connect_button() { return panel().connect_button; }
+    // A widget of the window by its object name.
+    template <class Widget>
+    Widget* ui(const char* name) {
+        auto* widget = conmap->findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPushButton* connect_button() { return ui<QPushButton>("connect_button"); }
+    QLineEdit* entry(const char* name) { return ui<QLineEdit>(name); }
     QStringList log_messages() {
         QStringList messages;
-        for (const QString& line : panel().status_text->toPlainText().split('\n')) {
+        for (const QString& line : ui<QPlainTextEdit>("status_text")->toPlainText().split('\n')) {
             messages << line.mid(11);
         }
         return messages;
     }
-    std::optional<std::string> selected_aircraft() { return map().selected_aircraft_icao; }
+    std::optional<std::string> selected_aircraft() { return map().selected_aircraft_icao(); }
 
     // --- Steps ---
 
     // Connects with "Aerofly UDP" and waits until the panel is connected.
     void connect_udp() {
-        panel().udp_radio->click();
+        ui<QRadioButton>("udp_radio")->click();
         connect_button()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel().is_connected(); }, 5000));
     }
 
     void connect_atc(const QString& lat, const QString& lon) {
-        panel().atc_mode_checkbox->click();
-        panel().atc_latitude_entry->setText(lat);
-        panel().atc_longitude_entry->setText(lon);
+        ui<QCheckBox>("atc_mode_checkbox")->click();
+        entry("atc_latitude_entry")->setText(lat);
+        entry("atc_longitude_entry")->setText(lon);
         connect_button()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel().is_connected(); }, 5000));
     }
@@ -200,7 +208,7 @@ TEST_F(ConmapTest, StartsWithBothTabsAndTheMapTabClosedEvenWhenASimulatorSendsBe
     EXPECT_EQ(window.notebook()->currentIndex(), 0);
     EXPECT_FALSE(window.map_tab_enabled());
     EXPECT_EQ(window.simulator_data_source(), nullptr);
-    EXPECT_TRUE(window.map_tab()->embedded_in_unified);
+    EXPECT_TRUE(window.map_tab()->embedded_in_unified());
 
     // The map's receiver listens with a source of its own until the first Connect; what it
     // hears does not open the tab, since the shell has no source yet.
@@ -246,7 +254,7 @@ TEST_F(ConmapTest, AControllerWithoutSimulatorOpensTheMapTabAndTheMapPollsAround
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver()->use_http_api(); }, 5000));
     EXPECT_EQ(receiver()->manual_obs_lat(), 50.0379);
     EXPECT_EQ(receiver()->manual_obs_lon(), 8.5622);
-    EXPECT_EQ(map().api_status_label->text(), "Connected (Observer Mode)");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (Observer Mode)");
     EXPECT_EQ(map().api_status_color(), "orange");
     EXPECT_NE(window.simulator_data_source(), nullptr);
 }
@@ -287,7 +295,7 @@ TEST_F(ConmapTest, AFailingSourceStartRevertsThePanelAndTheMapKeepsTheStoppedSou
 
     TakenPort taken;
     source_port = taken.port();
-    panel().connect_button->click();
+    connect_button()->click();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return panel().connection_state() == ConnectionState::idle; }, 5000));
     const QStringList log = log_messages();
@@ -371,7 +379,7 @@ TEST_F(ConmapTest, ShiftArrowsAndEscapeActOnTheMapTabButStayTheFieldsOnTheConnec
     const auto selected = selected_aircraft();
 
     window.notebook()->setCurrentIndex(0);
-    QLineEdit* callsign = panel().callsign_entry;
+    QLineEdit* callsign = entry("callsign_entry");
     callsign->setText("DLH4AB");
     callsign->setFocus();
     callsign->setCursorPosition(6);
@@ -388,10 +396,10 @@ TEST_F(ConmapTest, ScreenshotsOfBothTabsConnected) {
     ASSERT_TRUE(eddf && eddm);
     service->set_traffic_source(std::make_shared<standin::SimulatedTraffic>(*eddf, *eddm, 14, 1));
     Conmap& window = make_conmap();
-    panel().callsign_entry->setText("TVL101");
-    panel().departure_airport_entry->setText("EDDF");
-    panel().arrival_airport_entry->setText("EDDM");
-    panel().airplane_model_entry->setText("Airbus A320");
+    entry("callsign_entry")->setText("TVL101");
+    entry("departure_airport_entry")->setText("EDDF");
+    entry("arrival_airport_entry")->setText("EDDM");
+    entry("airplane_model_entry")->setText("Airbus A320");
     connect_udp();
     // West of the field, clear of the tower's marker.
     simulator = std::make_unique<testing::RepeatingSender>(
@@ -400,11 +408,11 @@ TEST_F(ConmapTest, ScreenshotsOfBothTabsConnected) {
     ASSERT_TRUE(wait_for_log("API key validated successfully"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.map_tab_enabled(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return panel().sim_status_label->text() != "Waiting for data..."; }, 5000));
+        [&] { return ui<QLabel>("sim_status_label")->text() != "Waiting for data..."; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver()->traffic_data().size() >= 10; }, 15000));
     // The periodic health answer replaces the panel's first server text.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel().server_status_label_left->text() != "Unknown"; }, 8000));
+        [&] { return ui<QLabel>("server_status_label_left")->text() != "Unknown"; }, 8000));
 
     QDir().mkpath(TARVEL_SCREENSHOT_DIR);
     const QString folder = QString(TARVEL_SCREENSHOT_DIR) + "/";
@@ -412,11 +420,11 @@ TEST_F(ConmapTest, ScreenshotsOfBothTabsConnected) {
 
     window.notebook()->setCurrentIndex(1);
     map().update_aircraft_position();
-    map().map_widget->grab();
+    map().map_widget()->grab();
     QTest::qWait(0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto& loader = map().map_widget->tile_loader();
+            const auto& loader = map().map_widget()->tile_loader();
             return loader.in_flight() == 0 && loader.queued() == 0;
         },
         5000));

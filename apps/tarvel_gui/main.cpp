@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     new tarvel::TarvelClientGUI(&root);
     root.show();
     const int status = QApplication::exec();
-    // The window goes here: the panel cuts its requests short and ends its threads, without
-    // the disconnect steps; the service drops the position once it falls silent.
+    // Closing the window has stopped a running connection with its final withdrawal (within
+    // 2 s, whatever the service does), so no aircraft stays behind on the service. The panel
+    // goes here and ends its threads.
     return status;
 }

@@ -17,10 +17,6 @@ constexpr const char* SUPPORT_ADDRESS = "support@tarvel.net";
 constexpr int LOGGED_FAILED_POLLS = 2;
 constexpr int LOGGED_MISSING_POLLS = 3;
 
-std::string first_chars(const std::string& text, std::size_t count) {
-    return text.substr(0, count);
-}
-
 }  // namespace
 
 CallsignLookup::CallsignLookup(std::shared_ptr<TarvelClient> client, std::string own_icao,
@@ -95,13 +91,13 @@ bool CallsignLookup::poll_once(int poll) {
             const auto body =
                 nlohmann::json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
             if (body.is_discarded()) {
-                const std::string head = first_chars(reply.body, 500);
+                const std::string head = first_characters(reply.body, 500);
                 if (head.find("INFO:") != std::string::npos ||
                     head.find("HTTP") != std::string::npos) {
                     log(std::string("ERROR: GET /api/traffic returned unexpected data. Please "
                                     "contact ") +
                         SUPPORT_ADDRESS + " with the following information:");
-                    log(" - Response preview: " + first_chars(reply.body, 200));
+                    log(" - Response preview: " + first_characters(reply.body, 200));
                 }
                 failure = "traffic reply is not JSON";
             } else {
@@ -152,7 +148,7 @@ bool CallsignLookup::poll_once(int poll) {
 
     if (!failure.empty() && poll <= LOGGED_FAILED_POLLS) {
         log((unexpected ? "Unexpected error in traffic polling: " : "Traffic API error: ") +
-            first_chars(failure, 100));
+            first_characters(failure, 100));
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/clock.h"
+#include "support/json_text.h"
 #include "support/text.h"
 #include "uplink/tarvel_client.h"
 
@@ -53,12 +54,12 @@ std::string failed_request_name(const std::string& error) {
 // A request that brought no usable answer: the checks end and the client is not started.
 void report_request_failure(const HttpReply& reply, const Reporter& report) {
     const std::string request = failed_request_name(reply.error);
-    const std::string head = reply.body.substr(0, 500);
+    const std::string head = first_characters(reply.body, 500);
     if (head.find("INFO:") != std::string::npos || head.find("HTTP") != std::string::npos) {
         report.log("ERROR: Server returned logs in " + request + " response!");
-        report.log("Response preview: " + reply.body.substr(0, 200));
+        report.log("Response preview: " + first_characters(reply.body, 200));
     }
-    report.log("Warning: " + request + " failed: " + reply.error.substr(0, 200));
+    report.log("Warning: " + request + " failed: " + first_characters(reply.error, 200));
     report.server_online(false);
     report.server_indicator(false, "Connection failed");
 }
@@ -89,10 +90,9 @@ void log_debug_response(const HttpReply& reply, const Reporter& report) {
         const auto body = nlohmann::json::parse(reply.body, nullptr, false);
         if (body.is_discarded()) {
             report.log("[DEBUG] PUT /api/position response body (non-JSON):\n" +
-                       reply.body.substr(0, 500));
+                       first_characters(reply.body, 500));
         } else {
-            report.log("[DEBUG] PUT /api/position response body:\n" +
-                       body.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+            report.log("[DEBUG] PUT /api/position response body:\n" + json_dump(body, 2));
         }
     } catch (const std::exception& error) {
         report.log(std::string("[DEBUG] Error reading response body: ") + error.what());
@@ -106,9 +106,7 @@ void report_unexpected_key_check(const HttpReply& reply, const Reporter& report)
     if (body.is_object()) {
         auto it = body.find("detail");
         if (it != body.end() && !it->is_null()) {
-            detail = it->is_string()
-                         ? it->get<std::string>()
-                         : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            detail = json_text(*it);
         }
     }
     if (!detail.empty()) {
@@ -116,7 +114,7 @@ void report_unexpected_key_check(const HttpReply& reply, const Reporter& report)
     }
     report.log("Warning: API key check returned status " + std::to_string(reply.status));
     if (detail.empty()) {
-        report.log("Response: " + reply.body.substr(0, 200));
+        report.log("Response: " + first_characters(reply.body, 200));
     }
 }
 
@@ -171,8 +169,7 @@ void run_client(const std::shared_ptr<TarvelClient>& client, const ClientWorkerS
     const nlohmann::ordered_json position = test_position(*client);
     report.log("Making PUT /api/position request to validate API key...");
     if (settings.debug_api_requests) {
-        report.log("[DEBUG] PUT /api/position payload:\n" +
-                   position.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+        report.log("[DEBUG] PUT /api/position payload:\n" + json_dump_ordered(position, 2));
     }
     const HttpReply check = session.put(client->api_url(), position);
     if (control.cancelled.load()) {

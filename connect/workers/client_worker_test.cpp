@@ -7,6 +7,7 @@
 
 #include "connect/workers/testing/ui_queue.h"
 #include "support/config_utils.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -24,10 +25,7 @@ class ClientWorkerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         set_base_dir_for_testing(program_dir.path().string());
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
     }
     void TearDown() override {
         finish();
@@ -144,19 +142,21 @@ TEST_F(ClientWorkerTest, ChecksThatFailEndTheWorkerWithoutAClient) {
         bool key_refused;
     };
     const Case cases[] = {
-        {"health 503",
-         [](standin::Service& s) { s.set_fault("/api/health", standin::Fault::answer(503)); },
-         KEY,
-         {"Making GET /api/health request...", "Server health check failed: 503"},
-         {false, "Server error: 503"},
-         false},
-        {"unknown key",
-         [](standin::Service&) {},
-         "not-a-known-key",
-         {"Making PUT /api/position request to validate API key...",
-          "ERROR: Invalid API key (401 Unauthorized)", "Please check your API key and try again"},
-         {false, "Invalid API key"},
-         true},
+        {.name = "health 503",
+         .prepare =
+             [](standin::Service& s) { s.set_fault("/api/health", standin::Fault::answer(503)); },
+         .key = KEY,
+         .last_lines = {"Making GET /api/health request...", "Server health check failed: 503"},
+         .indicator = {false, "Server error: 503"},
+         .key_refused = false},
+        {.name = "unknown key",
+         .prepare = [](standin::Service&) {},
+         .key = "not-a-known-key",
+         .last_lines = {"Making PUT /api/position request to validate API key...",
+                        "ERROR: Invalid API key (401 Unauthorized)",
+                        "Please check your API key and try again"},
+         .indicator = {false, "Invalid API key"},
+         .key_refused = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/text.h"
 #include "uplink/http_session.h"
 
 namespace tarvel {
@@ -16,7 +17,8 @@ constexpr std::size_t LOG_SNIFF_CHARS = 200;
 constexpr double MAX_UPTIME_S = 1e15;
 
 ServerHealth unreachable(const std::string& error) {
-    return ServerHealth{false, "Server unreachable: " + error.substr(0, UNREACHABLE_DETAIL_CHARS),
+    return ServerHealth{false,
+                        "Server unreachable: " + first_characters(error, UNREACHABLE_DETAIL_CHARS),
                         std::nullopt};
 }
 
@@ -46,7 +48,7 @@ ServerHealth check_server_health(HttpSession& session, const std::string& server
     if (!uptime_s || !std::isfinite(*uptime_s) || std::fabs(*uptime_s) > MAX_UPTIME_S) {
         ServerHealth failed = unreachable("health reply without a readable uptime for url: " + url);
         // A misconfigured deployment answers with its own log output instead of JSON.
-        if (reply.body.substr(0, LOG_SNIFF_CHARS).find("INFO:") != std::string::npos) {
+        if (first_characters(reply.body, LOG_SNIFF_CHARS).find("INFO:") != std::string::npos) {
             failed.log_line = "ERROR: GET /api/health returned server logs in response!";
         }
         return failed;

@@ -1,5 +1,7 @@
 #include "tools/simfeed/datagram_format.h"
 
+#include "support/text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -14,9 +16,7 @@ std::string number(double value, int decimals) {
     if (!std::isfinite(value)) {
         value = 0.0;
     }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
+    return format_fixed(value, decimals);
 }
 
 bool is_identity_char(char c) {

@@ -13,6 +13,7 @@
 
 #include "support/config_utils.h"
 #include "support/console.h"
+#include "support/json_text.h"
 #include "support/text.h"
 #include "tools/standin/service_endpoints.h"
 
@@ -40,11 +41,6 @@ bool is_loopback(const std::string& host) {
 bool is_pseudo_header(const std::string& lower_name) {
     return lower_name == "remote_addr" || lower_name == "remote_port" ||
            lower_name == "local_addr" || lower_name == "local_port";
-}
-
-std::string dump(const json& value) {
-    // Texts echoed from a request may hold invalid UTF-8; replace it rather than fail.
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -151,7 +147,7 @@ bool Service::Impl::apply_fault(const httplib::Request& request, httplib::Respon
         }
         if (stopping) {
             response.status = 503;
-            response.set_content(dump({{"detail", "Service stopping"}}), "application/json");
+            response.set_content(json_dump({{"detail", "Service stopping"}}), "application/json");
             return true;
         }
     }
@@ -166,7 +162,7 @@ bool Service::Impl::apply_fault(const httplib::Request& request, httplib::Respon
         response.set_content(*fault->body, fault->content_type);
     } else {
         response.set_content(
-            dump({{"detail", "Injected failure: status " + std::to_string(response.status)}}),
+            json_dump({{"detail", "Injected failure: status " + std::to_string(response.status)}}),
             "application/json");
     }
     return true;
@@ -187,7 +183,7 @@ void Service::Impl::answer(const httplib::Request& request, httplib::Response& r
         for (const auto& [name, value] : reply.headers) {
             response.set_header(name, value);
         }
-        response.set_content(dump(reply.body), "application/json");
+        response.set_content(json_dump(reply.body), "application/json");
     }
     log.set_status(sequence, response.status);
     if (options.log_requests) {
@@ -268,21 +264,21 @@ int Service::start() {
     server->Options(".*", handler);
     // Errors httplib finds itself (a malformed request, a body too large) get a JSON
     // "detail" too; replies that already have a body are left alone.
-    server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                      httplib::Response& response) {
-        if (!response.body.empty()) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        response.set_content(
-            dump({{"detail", "Request rejected (status " + std::to_string(response.status) + ")"}}),
-            "application/json");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            response.status = 500;
-            response.set_content(dump({{"detail", "Internal Server Error"}}), "application/json");
-        });
+    server->set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& response) {
+            if (!response.body.empty()) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            response.set_content(json_dump({{"detail", "Request rejected (status " +
+                                                           std::to_string(response.status) + ")"}}),
+                                 "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server->set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                     std::exception_ptr) {
+        response.status = 500;
+        response.set_content(json_dump({{"detail", "Internal Server Error"}}), "application/json");
+    });
 
     {
         std::lock_guard lock(s.mutex);

@@ -33,6 +33,10 @@ SimulatedTraffic::SimulatedTraffic(const simfeed::Airport& departure,
             plan.departure_airport = code;
             plan.arrival_airport = code;
             plan.squawk_code = "0000";
+            // As the Connect panel sends a controller in ATC mode: the airport code as model,
+            // the function as livery, which is what makes the record a tower on the map.
+            plan.airplane_model = code;
+            plan.airplane_livery = "TOWER";
         } else {
             plan.departure_airport = pick(AIRPORTS);
             do {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tools/standin/service.h"
+#include "tracker/control_tower.h"
 
 namespace tarvel::standin {
 namespace {
@@ -33,7 +34,16 @@ TEST(SimulatedTraffic, UsersMoveWithTimeAndFileFlightPlans) {
             EXPECT_FALSE(a.airborne);
             EXPECT_EQ(a.velocity_knots, 0.0);
             EXPECT_EQ(*a.departure_airport, a.callsign.substr(4));
-            EXPECT_FALSE(a.airplane_model);
+            // The map draws it as a tower only when the tower rule says so.
+            ASSERT_TRUE(a.airplane_model && a.airplane_livery);
+            EXPECT_EQ(*a.airplane_model, a.callsign.substr(4));
+            kestrow::AirTrafficData record;
+            record.callsign = a.callsign;
+            record.airplane_model = *a.airplane_model;
+            record.airplane_livery = *a.airplane_livery;
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(kestrow::is_control_tower(record)) << a.callsign;
+            testing::internal::GetCapturedStdout();
         } else {
             EXPECT_TRUE(a.airplane_model && a.airplane_livery && a.flightplan_route);
             EXPECT_NE(*a.departure_airport, *a.arrival_airport);

@@ -70,8 +70,9 @@ TEST(TileLayer, CoarserTileStandsInWhileDeeperOnesLoad) {
     EXPECT_EQ(view.tile_loader().stats().tiles_loaded, 1);
     EXPECT_EQ(image.pixelColor(200, 10), TEST_TILE_LIGHT);
     server.release();
+    // The four tiles on screen and the ring around them: all sixteen of zoom 2.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view.tile_loader().stats().tiles_loaded == 5; }, 5000));
+        QTest::qWaitFor([&] { return view.tile_loader().stats().tiles_loaded == 17; }, 5000));
     EXPECT_EQ(render(view).pixelColor(200, 10), TEST_TILE_DARK);
 }
 

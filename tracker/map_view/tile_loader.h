@@ -90,6 +90,9 @@ class TileLoader : public QObject {
     // cancels requests for tiles that are no longer in the list.
     void request(const std::vector<TileId>& wanted);
 
+    // True while a tile that could not be had waits for its next try.
+    bool recently_failed(const TileId& tile) const;
+
     int in_flight() const { return int(in_flight_.size()); }
     int queued() const { return int(queue_.size()); }
     const Stats& stats() const { return stats_; }
@@ -108,7 +111,6 @@ class TileLoader : public QObject {
     bool keep(const TileId& tile, const QByteArray& data);
     bool keep_stale_copy(const TileId& tile);
     void cancel_all();
-    bool recently_failed(const TileId& tile) const;
     void forget_old_failures();
 
     TileLoaderOptions options_;

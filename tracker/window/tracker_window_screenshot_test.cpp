@@ -23,9 +23,9 @@ class TrackerWindowScreenshots : public TrackerWindowTest {
 
     // Paints until the tiles in view have arrived from the local server.
     void wait_for_tiles() {
-        app->map_widget->grab();
+        app->map_widget()->grab();
         wait_until([&] {
-            const TileLoader& loader = app->map_widget->tile_loader();
+            const TileLoader& loader = app->map_widget()->tile_loader();
             return loader.in_flight() == 0 && loader.queued() == 0;
         });
         settle(80);  // the map coalesces tile repaints
@@ -64,14 +64,14 @@ TEST_F(TrackerWindowScreenshots, StandaloneWindowWithTraffic) {
     wait_for_tiles();
 
     save(window->grab(), "tracker_window_standalone.png");
-    save(map.map_widget->grab(), "tracker_map_traffic.png");
-    save(map.bottom_stripe->grab(), "tracker_stripe_standalone.png");
+    save(map.map_widget()->grab(), "tracker_map_traffic.png");
+    save(ui<QFrame>("bottom_stripe")->grab(), "tracker_stripe_standalone.png");
 }
 
 TEST_F(TrackerWindowScreenshots, EmbeddedStripe) {
-    AircraftTrackerApp& map = make_app(true);
+    make_app(true);
     wait_for_tiles();
-    save(map.bottom_stripe->grab(), "tracker_stripe_embedded.png");
+    save(ui<QFrame>("bottom_stripe")->grab(), "tracker_stripe_embedded.png");
     save(window->grab(), "tracker_window_embedded.png");
 }
 
@@ -87,7 +87,7 @@ TEST_F(TrackerWindowScreenshots, OfflineFallbackGrid) {
     feed_gps(50.0, 8.5, 45.0);
     map.update_aircraft_position();
     wait_for_tiles();
-    save(map.map_widget->grab(), "tracker_map_offline.png");
+    save(map.map_widget()->grab(), "tracker_map_offline.png");
 }
 
 }  // namespace

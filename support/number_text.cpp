@@ -1,4 +1,4 @@
-#include "connect/number_text.h"
+#include "support/number_text.h"
 
 #include <charconv>
 #include <cmath>

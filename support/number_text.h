@@ -7,7 +7,7 @@
 
 namespace tarvel {
 
-// Numbers as users type them into the panel's entries. Blanks around the number are ignored;
+// Numbers as users type them into entries. Blanks around the number are ignored;
 // nothing else is: no thousands separators, no "inf" or "nan".
 
 // A whole decimal number: an optional sign and ASCII digits. Nothing when the text is not one,
