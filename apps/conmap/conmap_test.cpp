@@ -126,10 +126,17 @@ class ConmapTest : public ::testing::Test {
     TarvelClientGUI& panel() { return *conmap->connect_tab(); }
     AircraftTrackerApp& map() { return *conmap->map_tab(); }
     std::shared_ptr<kestrow::UDPReceiver> receiver() { return map().current_receiver(); }
-    // A widget of the window by its object name.
+    // A widget of the Connect tab by its object name (both tabs have a "callsign_entry").
     template <class Widget>
     Widget* ui(const char* name) {
-        auto* widget = conmap->findChild<Widget*>(name);
+        auto* widget = conmap->connect_tab()->findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // A widget of the Map tab by its object name.
+    template <class Widget>
+    Widget* map_ui(const char* name) {
+        auto* widget = conmap->map_tab()->findChild<Widget*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -254,7 +261,7 @@ TEST_F(ConmapTest, AControllerWithoutSimulatorOpensTheMapTabAndTheMapPollsAround
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver()->use_http_api(); }, 5000));
     EXPECT_EQ(receiver()->manual_obs_lat(), 50.0379);
     EXPECT_EQ(receiver()->manual_obs_lon(), 8.5622);
-    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (Observer Mode)");
+    EXPECT_EQ(map_ui<QLabel>("api_status_label")->text(), "Connected (Observer Mode)");
     EXPECT_EQ(map().api_status_color(), "orange");
     EXPECT_NE(window.simulator_data_source(), nullptr);
 }
