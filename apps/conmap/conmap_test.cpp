@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +30,7 @@
 #include "support/config_utils.h"
 #include "support/net_socket.h"
 #include "support/terminal_debug.h"
+#include "support/testing/held_udp_port.h"
 #include "support/testing/temp_dir.h"
 #include "tools/simfeed/airports.h"
 #include "tools/standin/service.h"
@@ -50,26 +47,6 @@ using kestrow::ReceiverChoice;
 constexpr const char* KEY = "conmap-key-0001";
 // The simulator over Frankfurt: 110 m up, heading 250, 70 m/s.
 constexpr const char* XGPS = "XGPSAerofly FS 4,8.5622,50.0379,110.0,250.0,70.0";
-
-// A UDP port on 127.0.0.1 held without address reuse, so no other socket can bind it.
-class TakenPort {
-  public:
-    TakenPort() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t size = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~TakenPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
 
 class ConmapTest : public ::testing::Test {
   protected:
@@ -300,7 +277,7 @@ TEST_F(ConmapTest, AFailingSourceStartRevertsThePanelAndTheMapKeepsTheStoppedSou
     const auto first = window.simulator_data_source();
     disconnect();
 
-    TakenPort taken;
+    testing::HeldUdpPort taken;
     source_port = taken.port();
     connect_button()->click();
     ASSERT_TRUE(

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -18,42 +14,13 @@
 
 #include "intake/simulator_data_source.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
+#include "support/testing/held_udp_port.h"
 
 namespace tarvel {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// A UDP port on 127.0.0.1 held without address reuse, so no other socket can bind it.
-class TakenPort {
-  public:
-    TakenPort() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t size = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~TakenPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
 
 SimulatorDataSourceTuning quiet_tuning() {
     SimulatorDataSourceTuning tuning;
@@ -106,7 +73,7 @@ TEST_F(SharedSourceSlotTest, EachReplaceStopsTheOldSourceAndHandsOverTheNewOne) 
 
     UdpSocket simulator;
     simulator.send_to("XGPS,8.5,50.0,100,90,60", "127.0.0.1", first->udp_port());
-    EXPECT_TRUE(eventually([&] { return slot->current_is_receiving(5.0); }));
+    EXPECT_TRUE(testing::eventually([&] { return slot->current_is_receiving(5.0); }));
 
     auto second = slot->replace(true, "127.0.0.1", false);
     EXPECT_FALSE(first->running());
@@ -122,7 +89,7 @@ TEST_F(SharedSourceSlotTest, AFailingStartKeepsTheStoppedSourceAndHandsNothingOv
     auto slot = make_slot();
     auto first = slot->replace(false, "localhost", false);
 
-    TakenPort taken;
+    testing::HeldUdpPort taken;
     port = taken.port();
     EXPECT_THROW(slot->replace(false, "localhost", false), SocketError);
     EXPECT_FALSE(first->running());
@@ -143,7 +110,7 @@ TEST_F(SharedSourceSlotTest, CloseEndsARunningSearchAndLaterReplacesThrow) {
     auto slot = make_slot();
     auto searching =
         std::async(std::launch::async, [slot] { return slot->replace(false, "localhost", true); });
-    ASSERT_TRUE(eventually([&] { return made_count() > 0; }));
+    ASSERT_TRUE(testing::eventually([&] { return made_count() > 0; }));
     const auto closed_at = std::chrono::steady_clock::now();
     slot->close();
     EXPECT_THROW(searching.get(), SourceSlotClosed);
@@ -174,7 +141,7 @@ TEST_F(SharedSourceSlotTest, ReadersOnOtherThreadsSeeWholeSourcesWhileReplaceRun
         }
     });
     replacer.join();
-    EXPECT_TRUE(eventually([&] { return reads > 10; }));
+    EXPECT_TRUE(testing::eventually([&] { return reads > 10; }));
     done = true;
     reader.join();
     for (std::size_t i = 0; i + 1 < made.size(); ++i) {
