@@ -12,6 +12,7 @@
 #include "support/clock.h"
 #include "support/repeat_limiter.h"
 #include "support/stop_signal.h"
+#include "tracker/poll_outcome.h"
 #include "tracker/published_value.h"
 #include "tracker/receiver_records.h"
 #include "tracker/record_plausibility.h"
@@ -92,6 +93,8 @@ struct ReceiverState {
     PublishedValue<AttitudeData> latest_attitude_data;
     PublishedValue<AircraftData> latest_aircraft_data;
     PublishedValue<std::string> callsign;
+    // The service polls' recent outcome; written by the poll thread, reset by set_http_api.
+    PublishedValue<PollOutcome> poll_outcome;
     PublishedValue<std::string> simulator_name;
     std::atomic<bool> simulator_name_set{false};
 

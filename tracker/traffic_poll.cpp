@@ -75,7 +75,15 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
             say("[DEBUG KESTROW]   No response object available", true);
         }
     };
+    // What the stripe shows of the polls, published whole after each one.
+    auto publish_outcome = [&](bool accepted, long status) {
+        const auto last = state.poll_outcome.load();
+        const PollOutcome before = last ? *last : PollOutcome{};
+        state.poll_outcome.store(accepted ? after_accepted_poll(before, state.clock.now())
+                                          : after_failed_poll(before, status));
+    };
     if (!reply.ok()) {
+        publish_outcome(false, reply.status);
         report_exchange_failure(reply.error.empty() ? "HTTP status " + std::to_string(reply.status)
                                                     : reply.error);
         return;
@@ -86,6 +94,7 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         try {
             answer = parse_traffic_answer(reply.body);
         } catch (const TrafficAnswerSyntaxError& error) {
+            publish_outcome(false, reply.status);
             report_exchange_failure(std::string("the answer is not JSON: ") + error.what());
             return;
         }
@@ -112,6 +121,7 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         if (!state.replace_traffic(control, std::move(table), now, learned_callsign)) {
             return;
         }
+        publish_outcome(true, reply.status);
 
         say("[DEBUG KESTROW]   Response: HTTP " + std::to_string(reply.status) + ", " +
             std::to_string(answer.entries.size()) + " traffic entries");
@@ -258,6 +268,7 @@ void UDPReceiver::set_http_api(const std::string& server_url, const std::string&
     close_http_session();
 
     state_->use_http_api = true;
+    state_->poll_outcome.clear();
     api_server_url_ = without_trailing_slashes(server_url);
     api_key_ = api_key;
     state_->callsign.clear();
@@ -279,6 +290,15 @@ void UDPReceiver::set_http_api(const std::string& server_url, const std::string&
             state_->last_receive_time = state_->clock.now();
         }
     }
+}
+
+PollOutcome UDPReceiver::poll_outcome() const {
+    const auto outcome = state_->poll_outcome.load();
+    return outcome ? *outcome : PollOutcome{};
+}
+
+std::optional<PollStatusText> UDPReceiver::poll_failure_status() const {
+    return kestrow::poll_failure_status(poll_outcome(), state_->clock.now());
 }
 
 void UDPReceiver::disable_http_api() {

@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
         "API key and hands out the traffic around a point. Fault options make chosen\n"
         "requests fail, for trying out the programs' error handling. Stop it with Ctrl+C.",
         "tarvel_standin"};
+    app.set_version_flag("--version", "tarvel_standin 3.2.0");
 
     standin::ServiceOptions options;
     options.port = 8000;
