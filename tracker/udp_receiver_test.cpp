@@ -11,6 +11,7 @@
 #include "intake/shared_udp_port.h"
 #include "support/testing/temp_dir.h"
 #include "tracker/receiver_test_support.h"
+#include "tracker/record_plausibility.h"
 
 namespace tarvel::kestrow {
 namespace {
@@ -154,14 +155,14 @@ TEST_F(UdpReceiverTest, RecordsWithImpossibleValuesAreRefusedWithOneCollapsedLin
                 refused[0].message.ends_with("outside -180..180"))
         << refused[0].message;
 
-    // After the quiet time the next refusal is written with the count of those held back.
+    // After the quiet time a snapshot writes the count of those held back.
     clock.advance(10.0);
-    send_traffic(bad_traffic[1]);
-    ASSERT_TRUE(log.wait_for_debug("[DEBUG KESTROW] Refused ", 2));
-    EXPECT_NE(log.debug_starting("[DEBUG KESTROW] Refused ")[1].message.find(
-                  "(and " + std::to_string(receiver->refused_records() - 2) +
-                  " more refused records since the last such line)"),
-              std::string::npos);
+    receiver->get_latest_data();
+    const auto counted = log.debug_starting(RefusedRecords::KIND);
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0].message,
+              RepeatLimiter::dropped_line(RefusedRecords::KIND, receiver->refused_records() - 1,
+                                          RefusedRecords::COLLAPSE_S));
 }
 
 TEST_F(UdpReceiverTest, UnreadableTrafficDatagramsAreReportedAndTheFeedGoesOn) {
