@@ -180,6 +180,25 @@ TEST_F(TrafficList, RefreshesKeepTheSelectionAndScrollPosition) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 81; }, 5000));
     EXPECT_EQ(list->selected_icao(), std::nullopt);
+
+    // Nor does the row that holds the current index when its aircraft leaves.
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    tree->selectionModel()->clearSelection();
+    const std::string current = column_of_tags(tree).front();
+    held_clock.advance(31.0);
+    const double later = held_clock.now();
+    std::vector<std::string> staying = column_of_tags(tree);
+    staying.erase(staying.begin());
+    for (const std::string& address : staying) {
+        send_traffic(xtraffic(address, 50.0, 8.0, 10000, 90, "T" + address));
+    }
+    for (const std::string& address : staying) {
+        ASSERT_TRUE(
+            wait_until([&] { return receiver().find_traffic(address)->receive_time >= later; }));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 80; }, 5000));
+    EXPECT_NE(column_of_tags(tree).front(), current);
+    EXPECT_EQ(list->selected_icao(), std::nullopt);
     (void)map;
 }
 
