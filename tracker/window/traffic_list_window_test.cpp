@@ -223,6 +223,16 @@ TEST_F(TrafficList, OneWindowAndOneRefreshPerOpening) {
     EXPECT_EQ(tree_of(second)->model()->rowCount(), 1);
 }
 
+TEST_F(TrafficList, TheEmbeddedStripesButtonsOpenBothWindows) {
+    AircraftTrackerApp& map = make_app(true);
+    feed_traffic({{"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 35000, 270, "DLH4AB")}});
+    TrafficListWindow* list = open_list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(tree_of(list)->model()->rowCount(), 1);
+    QTest::mouseClick(ui<QPushButton>("rings_button"), Qt::LeftButton);
+    EXPECT_NE(map.rings_options_window(), nullptr);
+}
+
 TEST_F(TrafficList, ClosingTheMapClosesTheListAndTheRingsWindow) {
     AircraftTrackerApp& map = make_app();
     QPointer<TrafficListWindow> list = open_list();
