@@ -64,7 +64,9 @@ struct Service::Impl {
     RecordedRequest record_of(const httplib::Request& request,
                               std::optional<std::string>& api_key) const;
     // Applies the fault in force for the request; true when it answered the request itself.
-    bool apply_fault(const httplib::Request& request, httplib::Response& response);
+    std::optional<Fault> take_fault(const httplib::Request& request);
+    bool apply_fault(std::optional<Fault> fault, const httplib::Request& request,
+                     httplib::Response& response);
 
     ServiceOptions options;
     const Clock& clock;
@@ -126,11 +128,17 @@ RecordedRequest Service::Impl::record_of(const httplib::Request& request,
     return record;
 }
 
-bool Service::Impl::apply_fault(const httplib::Request& request, httplib::Response& response) {
-    std::optional<Fault> fault;
+// The fault is taken before the request is logged, so that a test that has seen a request
+// arrive knows which fault it took.
+std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request) {
+    std::lock_guard lock(mutex);
+    return faults.take(request.path, request.method);
+}
+
+bool Service::Impl::apply_fault(std::optional<Fault> fault, const httplib::Request& request,
+                                httplib::Response& response) {
     {
         std::unique_lock lock(mutex);
-        fault = faults.take(request.path, request.method);
         if (fault && fault->black_hole) {
             // Held until the service stops or the faults change to leave no hole here; then
             // answered normally. A hole for one request only holds that one.
@@ -174,9 +182,10 @@ void Service::Impl::answer(const httplib::Request& request, httplib::Response& r
     std::string target = record.path + (record.raw_query.empty() ? "" : "?" + record.raw_query);
     std::string aircraft = record.has_api_key ? "aircraft " + record.api_key_icao : "no key";
     std::vector<std::pair<std::string, std::string>> query = record.query;
+    std::optional<Fault> fault = take_fault(request);
     auto sequence = log.add(std::move(record));
 
-    if (!apply_fault(request, response)) {
+    if (!apply_fault(std::move(fault), request, response)) {
         ApiReply reply = endpoints.handle(
             ApiRequest{request.method, request.path, query, request.body, api_key});
         response.status = reply.status;

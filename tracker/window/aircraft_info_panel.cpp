@@ -27,10 +27,10 @@ namespace {
 constexpr const char* PANEL_HINT = "NO DATA\n\nSelect an aircraft\nby clicking on\na marker";
 constexpr int HINT_PADDING_PX = 50;
 constexpr int SECTION_MARGIN_PX = 5;
-// The route box: 6 lines of Courier 8; the payload box: 8 lines of Courier 7.
+// The route box: 6 lines of Courier 8, as wide as the panel (about 30 characters at its
+// default width); the payload box: 8 lines of Courier 7.
 constexpr int ROUTE_POINT_SIZE = 8;
 constexpr int ROUTE_LINES = 6;
-constexpr int ROUTE_CHARS = 30;
 constexpr int PAYLOAD_POINT_SIZE = 7;
 constexpr int PAYLOAD_LINES = 8;
 
@@ -109,7 +109,8 @@ void AircraftInfoPanel::show_details(const AirTrafficData& record) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("aircraft_info_scroll");
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways scrolling only when the panel is dragged narrower than the sections can go.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The inner frame takes the panel's width and its own height; the scroll range follows
     // its size whenever that changes.
@@ -190,9 +191,6 @@ QPlainTextEdit* AircraftInfoPanel::add_text_box(const char* title, const char* n
         box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         box->setWordWrapMode(QTextOption::WordWrap);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setMinimumWidth(
-            std::min(QFontMetrics(box->font()).horizontalAdvance(QString(ROUTE_CHARS, 'M')),
-                     MIN_RIGHT_PANEL_WIDTH - 4 * SECTION_MARGIN_PX));
         box->setMinimumHeight(text_box_height(box, lines));
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     } else {

@@ -15,6 +15,7 @@
 
 #include <mutex>
 
+#include "support/testing/standin_service.h"
 #include "tools/standin/traffic_source.h"
 #include "tracker/window/target_settings_section.h"
 #include "tracker/window/tracker_window_fixture.h"
@@ -156,12 +157,10 @@ TEST_F(InfoPanelAndTargets, HintUntilSelectedThenEverySectionOfTheRecord) {
 }
 
 TEST_F(InfoPanelAndTargets, ServiceRecordsShowTheirPlansRoutesAndStandIns) {
-    standin::ServiceOptions service_options;
-    service_options.accept_any_key = true;
-    standin::Service service(service_options);
-    service.start();
+    const std::unique_ptr<standin::Service> service =
+        tarvel::testing::start_standin_accepting_any_key();
     auto traffic = std::make_shared<FixedTraffic>();
-    service.set_traffic_source(traffic);
+    service->set_traffic_source(traffic);
     const std::string eighty =
         "EDDF ANEKI Y163 NATOR UN850 TRA UZ669 MILPA UM984 DEGIM UN857 RESMI UN975 LEPA";
     std::string route80 = eighty;
@@ -245,7 +244,7 @@ TEST_F(InfoPanelAndTargets, ServiceRecordsShowTheirPlansRoutesAndStandIns) {
 
     AircraftTrackerApp& map = make_app();
     ui<QLineEdit>("api_server_url_entry")
-        ->setText(QString::fromStdString("127.0.0.1:" + std::to_string(service.port())));
+        ->setText(QString::fromStdString("127.0.0.1:" + std::to_string(service->port())));
     ui<QLineEdit>("api_key_entry")->setText(KEY);
     // An observer position, so that the service is asked around it.
     ui<QLineEdit>("obs_lat_entry")->setText("50.0");
@@ -494,6 +493,11 @@ TEST_F(InfoPanelAndTargets, RefusedTargetInputsSayWhyAndChangeNothing) {
               "Altitude must be a whole number from 0 to 60000");
     EXPECT_EQ(map.aircraft_targets().at("3C4B26").heading_deg, 90);
     EXPECT_EQ(map.aircraft_targets().at("3C4B26").ground_speed_kts, 250);
+    settle(50);
+    QScrollBar* scroll = ui<QScrollArea>("aircraft_info_scroll")->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle(50);
+    save(ui<QFrame>("aircraft_info_frame"), "tracker_info_panel_refused_targets.png");
     // An accepted value takes the message away.
     enter_target("speed", "260");
     EXPECT_EQ(target_message(), "");

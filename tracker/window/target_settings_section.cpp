@@ -15,7 +15,6 @@ namespace tarvel::kestrow {
 
 namespace {
 
-constexpr int LABEL_CHARS = 12;
 constexpr int ENTRY_CHARS = 8;
 
 const char* row_label(TargetKey key) {
@@ -51,13 +50,14 @@ TargetSettingsSection::TargetSettingsSection(QWidget* parent, const std::string&
     setObjectName("target_settings");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(5, 5, 5, 5);
+    // The labels' column is as wide as the longest label (about 12 characters), so that the
+    // section still fits a panel dragged to its narrowest.
     auto* rows = new QGridLayout;
     rows->setHorizontalSpacing(6);
     for (size_t i = 0; i < TARGET_KEYS.size(); ++i) {
         const TargetKey key = TARGET_KEYS[i];
         auto* label = new QLabel(row_label(key), this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setMinimumWidth(chars_width(label, LABEL_CHARS));
         auto* entry = new QLineEdit(this);
         entry->setObjectName(QString("target_") + target_field_key(key));
         entry->setFixedWidth(chars_width(entry, ENTRY_CHARS) + 12);
