@@ -86,6 +86,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     CLI::App app{"Tarvel Client - Forward Aerofly data to multiplayer server (API v2.0)",
                  "tarvel_client_web"};
     app.allow_windows_style_options(false);
+    // Like every program of the suite: its name and release, exit status 0.
+    app.set_version_flag("--version", "tarvel_client_web 3.2.0",
+                         "Print the program's name and version and exit");
     // An option given twice (a wrapper script adding its own --server, say) takes the last value
     // rather than making the command line unreadable.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -114,7 +117,7 @@ int tarvel_client_web_main(int argc, const char* const* argv,
                                        : "a port must be a whole number from 1 to 65535, not '" +
                                              valid_utf8(text) + "'";
             },
-            "PORT", "port"));
+            "", "port"));
     auto* callsign_opt =
         app.add_option("--callsign", callsign,
                        "Your callsign (optional, sent via flight plan with highest precedence)");
@@ -161,6 +164,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         return 0;
     } catch (const CLI::CallForAllHelp&) {
         std::cout << app.help("", CLI::AppFormatMode::All) << std::flush;
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << app.version() << std::endl;
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << app.get_name() << ": error: " << error.what() << "\n"

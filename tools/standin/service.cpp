@@ -67,6 +67,10 @@ struct Service::Impl {
     std::optional<Fault> take_fault(const httplib::Request& request);
     bool apply_fault(std::optional<Fault> fault, const httplib::Request& request,
                      httplib::Response& response);
+    // Answers with a generated body of the fault's size: late, in chunks or cut short.
+    void stream_body(const Fault& fault, httplib::Response& response);
+    // Waits `seconds` unless the service stops first; false when it stops.
+    bool pause(double seconds);
 
     ServiceOptions options;
     const Clock& clock;
@@ -159,14 +163,16 @@ bool Service::Impl::apply_fault(std::optional<Fault> fault, const httplib::Reque
             return true;
         }
     }
-    if (!fault || (fault->status == 0 && !fault->body)) {
+    if (!fault || (fault->status == 0 && !fault->body && !fault->streams_body())) {
         return false;
     }
     response.status = fault->status != 0 ? fault->status : 200;
     if (!fault->location.empty()) {
         response.set_header("Location", fault->location);
     }
-    if (fault->body) {
+    if (fault->streams_body()) {
+        stream_body(*fault, response);
+    } else if (fault->body) {
         response.set_content(*fault->body, fault->content_type);
     } else {
         response.set_content(
@@ -174,6 +180,44 @@ bool Service::Impl::apply_fault(std::optional<Fault> fault, const httplib::Reque
             "application/json");
     }
     return true;
+}
+
+bool Service::Impl::pause(double seconds) {
+    std::unique_lock lock(mutex);
+    return !wake.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping; });
+}
+
+void Service::Impl::stream_body(const Fault& fault, httplib::Response& response) {
+    constexpr std::size_t PIECE_BYTES = 64 * 1024;
+    const std::size_t total = fault.body_bytes;
+    const std::size_t cut = fault.cut_after_bytes.value_or(total);
+    const double stall_s = fault.body_stall_s;
+    auto write = [this, total, cut, stall_s](std::size_t offset, httplib::DataSink& sink) {
+        if (offset == 0 && stall_s > 0.0 && !pause(stall_s)) {
+            return false;
+        }
+        if (offset >= cut || offset >= total) {
+            if (offset >= total) {
+                sink.done();
+                return true;
+            }
+            return false;  // closes the connection with the body unfinished
+        }
+        static const std::string piece(PIECE_BYTES, 'x');
+        std::size_t bytes = std::min({PIECE_BYTES, cut - offset, total - offset});
+        return sink.write(piece.data(), bytes);
+    };
+    const std::string type = "text/plain; charset=utf-8";
+    if (fault.chunked) {
+        response.set_chunked_content_provider(
+            type,
+            [write](std::size_t offset, httplib::DataSink& sink) { return write(offset, sink); });
+    } else {
+        response.set_content_provider(
+            total, type, [write](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                return write(offset, sink);
+            });
+    }
 }
 
 void Service::Impl::answer(const httplib::Request& request, httplib::Response& response) {

@@ -4,7 +4,6 @@
 #include <httplib.h>
 
 #include <csignal>
-#include <regex>
 
 #include "support/testing/child_process.h"
 #include "support/testing/temp_dir.h"
@@ -22,13 +21,21 @@ std::filesystem::path program() {
 
 // The port the program announced in its "listening on" line.
 int announced_port(const ChildProcess& child) {
-    std::smatch match;
-    std::string output = child.output();
-    if (!std::regex_search(output, match,
-                           std::regex(R"(listening on https?://127\.0\.0\.1:(\d+))"))) {
-        return 0;
+    const std::string output = child.output();
+    for (std::string_view scheme : {"http://", "https://"}) {
+        const std::string lead = "listening on " + std::string(scheme) + "127.0.0.1:";
+        const std::size_t at = output.find(lead);
+        if (at == std::string::npos) {
+            continue;
+        }
+        std::size_t pos = at + lead.size();
+        int port = 0;
+        while (pos < output.size() && output[pos] >= '0' && output[pos] <= '9' && port < 100000) {
+            port = port * 10 + (output[pos++] - '0');
+        }
+        return port;
     }
-    return std::stoi(match[1]);
+    return 0;
 }
 
 TEST(FaultOptionTest, ReadsMethodPathAndValue) {

@@ -559,7 +559,10 @@ bool AircraftTrackerApp::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == master_ && !closed_) {
+        // Embedded, the keys are the map's only while its tab is the one in view; on the
+        // other tab they stay with its fields.
+        const bool keys_ours = !embedded_in_unified_ || isVisible();
+        if (widget && widget->window() == master_ && !closed_ && keys_ours) {
             if (handle_window_key(static_cast<QKeyEvent*>(event))) {
                 return true;
             }

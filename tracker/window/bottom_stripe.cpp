@@ -297,9 +297,9 @@ void BottomStripe::build_embedded() {
     set_api_status("Use Connect tab", "gray");
 }
 
-void BottomStripe::set_connection_status(bool connected) {
+void BottomStripe::set_connection_status(bool connected, bool service_failing) {
     connection_status_->setText(connected ? "Connected" : "Disconnected");
-    connection_status_color_ = connected ? "green" : "red";
+    connection_status_color_ = !connected ? "red" : service_failing ? "orange" : "green";
     connection_status_->setStyleSheet("color: " + connection_status_color_ + ";");
 }
 

@@ -47,8 +47,9 @@ class BottomStripe : public QFrame {
     QPushButton* rings_button() const { return rings_button_; }
     QPushButton* close_button() const { return close_button_; }
 
-    // "Connected" in green or "Disconnected" in red.
-    void set_connection_status(bool connected);
+    // "Connected" in green or "Disconnected" in red; "Connected" in orange while the service
+    // takes none of the polls (the simulator is heard, the service is not).
+    void set_connection_status(bool connected, bool service_failing = false);
     // The service status text in a colour ("green", "red", "orange", "gray").
     void set_api_status(const QString& text, const QString& colour);
     // Colour names of the two status texts.

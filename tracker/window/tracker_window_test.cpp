@@ -300,7 +300,7 @@ TEST_F(TrackerWindow, CyclingWithoutTrafficDoesNothing) {
     EXPECT_FALSE(map.selected_aircraft_icao().has_value());
 }
 
-TEST_F(TrackerWindow, EmbeddedTheKeysActOnTheOtherTabsOfTheWindowToo) {
+TEST_F(TrackerWindow, EmbeddedTheKeysAreTheMapsOnlyWhileItsTabIsInView) {
     // The unified program's window: a notebook with a Connect tab and the Map tab.
     window = std::make_unique<QWidget>();
     auto* notebook = new QTabWidget(window.get());
@@ -317,13 +317,23 @@ TEST_F(TrackerWindow, EmbeddedTheKeysActOnTheOtherTabsOfTheWindowToo) {
 
     feed_traffic({{"AAAAAA", xtraffic("AAAAAA", 50.0, 8.0, 10000, 0, "ONE")}});
     app->update_aircraft_position();
+
+    // On the Connect tab Shift+Left selects text in the field, as everywhere else.
+    callsign_field->setText("DLH4AB");
     callsign_field->setFocus();
+    callsign_field->setCursorPosition(6);
+    QTest::keyClick(callsign_field, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(callsign_field->selectedText(), "B");
     QTest::keyClick(callsign_field, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_FALSE(app->selected_aircraft_icao().has_value());
+
+    notebook->setCurrentIndex(1);
+    QTest::keyClick(notebook, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(app->selected_aircraft_icao(), "AAAAAA");
     // A single aircraft: both directions select it again.
-    QTest::keyClick(callsign_field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(notebook, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(app->selected_aircraft_icao(), "AAAAAA");
-    QTest::keyClick(callsign_field, Qt::Key_Escape);
+    QTest::keyClick(notebook, Qt::Key_Escape);
     EXPECT_FALSE(app->selected_aircraft_icao().has_value());
 
     // Keys of another window are not the map's.
