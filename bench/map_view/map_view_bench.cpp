@@ -179,13 +179,14 @@ struct FullScene {
         std::uniform_real_distribution<double> course(0.0, 2 * M_PI);
         const QPixmap icon = aircraft_icon();
         for (int i = 0; i < count; ++i) {
-            // Ten minutes of straight flight at 450 kt, a point every 5 s: 0.625 NM a step.
+            // Ten minutes of straight flight at 450 kt, a point every 10 s (as the trails keep
+            // them): 1.25 NM a step.
             const double heading = course(random);
-            const double step_deg = 0.625 / 60.0;
+            const double step_deg = 1.25 / 60.0;
             LatLon at{lat(random), lon(random)};
             std::vector<TrailPoint> trail;
-            for (int k = 0; k < 120; ++k) {
-                trail.push_back({now_s - 600.0 + k * 5.0, at});
+            for (int k = 0; k < 60; ++k) {
+                trail.push_back({now_s - 600.0 + k * 10.0, at});
                 at.lat_deg += step_deg * std::cos(heading);
                 at.lon_deg += step_deg * std::sin(heading) / std::cos(at.lat_deg * M_PI / 180.0);
             }
