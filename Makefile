@@ -1,6 +1,7 @@
 # Two commands set everything up on a fresh Debian 12 machine:
 #   make demo   builds the suite and flies a demo flight against a local stand-in service
 #   make test   builds the suite and runs every test (and the threaded ones under ThreadSanitizer)
+#   make package  builds the release archive (a zip of the Tarvel folder)
 
 PACKAGES := cmake g++ make pkg-config git \
             qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev \
@@ -13,7 +14,7 @@ BUILD ?= build
 TSAN_BUILD ?= build-tsan
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-fast tsan demo bench format clean
+.PHONY: all deps build test test-fast tsan demo package bench format clean
 
 all: build
 
@@ -53,6 +54,10 @@ bench: build
 
 demo: build
 	./tools/demo.sh $(BUILD)
+
+# The release archive: the installed Tarvel folder as a zip in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
