@@ -246,6 +246,26 @@ void MapView::clear_shapes() {
     update();
 }
 
+void MapView::set_trail(const std::string& key, const std::vector<TrailPoint>& points,
+                        const TrailStyle& style) {
+    trails_.set_trail(key, points, style);
+    update();
+}
+
+bool MapView::remove_trail(const std::string& key) {
+    return repaint_if(trails_.remove_trail(key));
+}
+
+void MapView::retain_trails(const std::function<bool(const std::string&)>& keep) {
+    trails_.retain(keep);
+    update();
+}
+
+void MapView::set_trail_time(double now_s, double max_age_s) {
+    trails_.set_time(now_s, max_age_s);
+    update();
+}
+
 void MapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const MapViewport view = viewport();
@@ -255,9 +275,11 @@ void MapView::paintEvent(QPaintEvent*) {
         paint_airports(painter, view, font(), BuiltinBasemap::shipped().airports());
     }
     shapes_.paint(painter, view);
+    trails_.paint(painter, view);
     markers_.paint(painter, view);
     scale_box_ = paint_scale_and_zoom(painter, view, font());
-    attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_);
+    attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_,
+                                         scale_box_.right() + 8.0);
     notice_shown_ = shown.failed > 0;
     if (notice_shown_) {
         paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT));

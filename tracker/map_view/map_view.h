@@ -6,6 +6,7 @@
 #include "tracker/map_view/map_shapes.h"
 #include "tracker/map_view/tile_layer.h"
 #include "tracker/map_view/tile_loader.h"
+#include "tracker/map_view/trail_layer.h"
 #include "tracker/map_view/web_mercator.h"
 
 #include <QPointF>
@@ -132,7 +133,19 @@ class MapView : public QWidget {
     bool delete_shape(ShapeId id);
     void clear_shapes();
     bool has_shape(ShapeId id) const { return shapes_.contains(id); }
+    std::vector<LatLon> shape_points(ShapeId id) const { return shapes_.points(id); }
     std::size_t shape_count() const { return shapes_.size(); }
+
+    // --- Trails (drawn above the shapes, below the markers) ---
+    // Sets the trail under `key` (oldest point first); it fades from full colour at the trail
+    // time to nothing at the trail age.
+    void set_trail(const std::string& key, const std::vector<TrailPoint>& points,
+                   const TrailStyle& style = {});
+    bool remove_trail(const std::string& key);
+    // Removes every trail whose key `keep` returns false for.
+    void retain_trails(const std::function<bool(const std::string&)>& keep);
+    void set_trail_time(double now_s, double max_age_s);
+    std::size_t trail_count() const { return trails_.size(); }
 
     QSize sizeHint() const override { return {800, 600}; }
 
@@ -161,6 +174,7 @@ class MapView : public QWidget {
     TileLoader* loader_;  // a child of this widget
     TileLayer tiles_;
     ShapeLayer shapes_;
+    TrailLayer trails_;
     MarkerLayer markers_;
     int zoom_ = 2;
     QPointF centre_unit_{0.5, 0.5};

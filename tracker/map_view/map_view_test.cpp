@@ -495,6 +495,65 @@ TEST_F(MapViewTest, LabelsMoveInwardAtTheEdgesAndLongOnesEndInAnEllipsis) {
     EXPECT_FALSE(boxes_overlap(boxes[first.value], boxes[second.value]));
 }
 
+TEST_F(MapViewTest, TrailsFadeWithAgeAndAreKeptByKey) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(400, 300);
+    view.set_tile_server(BUILTIN_BASEMAP_TEMPLATE);
+    view.set_zoom(9);
+    view.set_position(53.6, 10.0);
+    const double now = 1000.0;
+    std::vector<TrailPoint> points;
+    // West to east along the view's middle, the west end 10 minutes old.
+    for (int i = 0; i <= 60; ++i) {
+        const LatLon at = view.screen_to_lat_lon({20.0 + i * 6.0, 150.0});
+        points.push_back({now - 600.0 + i * 10.0, at});
+    }
+    view.set_trail("AAAAAA", points, TrailStyle{QColor(255, 0, 0), 3.0});
+    view.set_trail("BBBBBB", {points.front()});
+    view.set_trail_time(now, 600.0);
+    const QImage image = render(view);
+    EXPECT_EQ(view.trail_count(), 2u);
+    const QColor fresh = image.pixelColor(370, 150);
+    const QColor old = image.pixelColor(60, 150);
+    EXPECT_GT(fresh.red(), fresh.green() + 100) << "strong near the aircraft";
+    EXPECT_LT(old.red() - old.green(), fresh.red() - fresh.green()) << "faded at the old end";
+
+    view.retain_trails([](const std::string& key) { return key == "BBBBBB"; });
+    EXPECT_EQ(view.trail_count(), 1u);
+    EXPECT_TRUE(view.remove_trail("BBBBBB"));
+    EXPECT_FALSE(view.remove_trail("BBBBBB"));
+}
+
+TEST_F(MapViewTest, TheAttributionIsDrawnInsideTheViewAndItsWebLinksOpen) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(500, 300);
+    view.set_tile_server(BUILTIN_BASEMAP_TEMPLATE);
+    std::vector<QUrl> opened;
+    view.set_link_opener([&](const QUrl& url) { opened.push_back(url); });
+    const QString sources(
+        "Source: Esri, DeLorme, NAVTEQ, TomTom, Intermap, iPC, USGS, FAO, NPS, NRCAN, GeoBase, "
+        "Kadaster NL, Ordnance Survey, Esri Japan, METI, and the GIS User Community");
+    view.set_attribution({{"Tiles \u00a9 Esri", QUrl("https://www.esri.com/")},
+                          {" \u2014 " + sources, {}},
+                          {" local", QUrl("file:///etc/passwd")}});
+    render(view);
+    const QRectF area(0, 0, 500, 300);
+    EXPECT_TRUE(area.contains(view.drawn_attribution_box()));
+    EXPECT_FALSE(view.drawn_attribution_box().intersects(view.drawn_scale_box()));
+    EXPECT_GT(view.drawn_attribution_box().height(), 20.0) << "a long line wraps";
+    ASSERT_EQ(view.drawn_attribution_links().size(), 2u);
+    for (const DrawnLink& link : view.drawn_attribution_links()) {
+        EXPECT_TRUE(area.contains(link.box));
+        click(view, link.box.center());
+    }
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://www.esri.com/")}))
+        << "only web links are opened";
+
+    view.set_attribution({});
+    render(view);
+    EXPECT_TRUE(view.drawn_attribution_box().isEmpty());
+}
+
 TEST_F(MapViewTest, OfflineScreenshotsForReview) {
     // A server that is not there: the built-in map with its notice, at a world and a local zoom.
     const QString refused =

@@ -207,8 +207,8 @@ TEST_F(TrackerWindow, ClickingAMarkerSelectsItHighlightsItAndFocusesThePanel) {
     EXPECT_EQ(marker_icon("4CA1E5"), MarkerIcon::traffic);
     EXPECT_EQ(map.traffic_markers().size(), 2u);
     ASSERT_NE(map.aircraft_info_content(), nullptr);
-    EXPECT_EQ(map.aircraft_info_widgets().at("callsign_label")->text(), "Callsign: DLH4AB");
-    EXPECT_EQ(map.aircraft_info_widgets().at("icao_label")->text(), "ICAO: 3C4B26");
+    EXPECT_EQ(info_text("callsign_label"), "Callsign: DLH4AB");
+    EXPECT_EQ(info_text("icao_label"), "ICAO: 3C4B26");
     EXPECT_EQ(QApplication::focusWidget(), ui<QFrame>("aircraft_info_frame"));
 
     // The selection survives refreshes; a click on the empty map changes nothing.
