@@ -3,6 +3,7 @@
 #   make test   builds the suite and runs every test, the core ones again under ThreadSanitizer
 #               and under AddressSanitizer with UndefinedBehaviorSanitizer, and each fuzz target
 #               briefly
+#   make package  builds the release archive (a zip of the Tarvel folder)
 
 # fonts-symbola draws the circled T of the map's target marks, which no default font here has.
 PACKAGES := cmake g++ make pkg-config git \
@@ -22,7 +23,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_CI_SECONDS ?= 10
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-fast tsan asan fuzz fuzz-build fuzz-ci demo bench format clean
+.PHONY: all deps build test test-fast tsan asan fuzz fuzz-build fuzz-ci demo package bench format clean
 
 all: build
 
@@ -85,6 +86,10 @@ bench: build
 
 demo: build
 	./tools/demo.sh $(BUILD)
+
+# The release archive: the installed Tarvel folder as a zip in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
