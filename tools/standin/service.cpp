@@ -64,11 +64,10 @@ struct Service::Impl {
     RecordedRequest record_of(const httplib::Request& request,
                               std::optional<std::string>& api_key) const;
     // Applies the fault in force for the request; true when it answered the request itself.
-    // The fault and the generation of the faults it was taken from.
-    std::pair<std::optional<Fault>, std::uint64_t> take_fault(const httplib::Request& request);
-    // `taken_at` is the generation the fault was taken from: a change after it releases a
-    // black hole, even one made before the request began to wait.
-    bool apply_fault(std::optional<Fault> fault, std::uint64_t taken_at,
+    // `generation` gets the count of fault changes at the moment the fault was taken.
+    std::optional<Fault> take_fault(const httplib::Request& request, std::uint64_t& generation);
+    // `seen`: that count; a black hole holds the request until the faults change after it.
+    bool apply_fault(std::optional<Fault> fault, std::uint64_t seen,
                      const httplib::Request& request, httplib::Response& response);
     // Answers with a generated body of the fault's size: late, in chunks or cut short.
     void stream_body(const Fault& fault, httplib::Response& response);
@@ -137,13 +136,16 @@ RecordedRequest Service::Impl::record_of(const httplib::Request& request,
 
 // The fault is taken before the request is logged, so that a test that has seen a request
 // arrive knows which fault it took.
-std::pair<std::optional<Fault>, std::uint64_t> Service::Impl::take_fault(
-    const httplib::Request& request) {
+std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request,
+                                               std::uint64_t& generation) {
     std::lock_guard lock(mutex);
-    return {faults.take(request.path, request.method), fault_generation};
+    // A black hole waits for a change of the faults after this one, also for one made while
+    // the request was being logged.
+    generation = fault_generation;
+    return faults.take(request.path, request.method);
 }
 
-bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t taken_at,
+bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t seen,
                                 const httplib::Request& request, httplib::Response& response) {
     {
         std::unique_lock lock(mutex);
@@ -151,7 +153,7 @@ bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t taken_
             // Held until the service stops or the faults change to leave no hole here; then
             // answered normally. A hole for one request only holds that one.
             wake.wait(lock, [&] {
-                return stopping || (fault_generation != taken_at &&
+                return stopping || (fault_generation != seen &&
                                     !faults.black_hole_at(request.path, request.method));
             });
             fault.reset();
@@ -229,10 +231,11 @@ void Service::Impl::answer(const httplib::Request& request, httplib::Response& r
     std::string target = record.path + (record.raw_query.empty() ? "" : "?" + record.raw_query);
     std::string aircraft = record.has_api_key ? "aircraft " + record.api_key_icao : "no key";
     std::vector<std::pair<std::string, std::string>> query = record.query;
-    auto [fault, taken_at] = take_fault(request);
+    std::uint64_t generation = 0;
+    std::optional<Fault> fault = take_fault(request, generation);
     auto sequence = log.add(std::move(record));
 
-    if (!apply_fault(std::move(fault), taken_at, request, response)) {
+    if (!apply_fault(std::move(fault), generation, request, response)) {
         ApiReply reply = endpoints.handle(
             ApiRequest{request.method, request.path, query, request.body, api_key});
         response.status = reply.status;
