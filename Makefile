@@ -4,11 +4,12 @@
 #               and under AddressSanitizer with UndefinedBehaviorSanitizer, and each fuzz target
 #               briefly
 
+# fonts-symbola draws the circled T of the map's target marks, which no default font here has.
 PACKAGES := cmake g++ make pkg-config git \
-            qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev \
+            qt6-base-dev libqt6sql6-sqlite libgl-dev libcurl4-openssl-dev libssl-dev \
             nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth \
+            xvfb xauth fonts-symbola \
             clang libclang-rt-dev
 
 JOBS ?= $(shell nproc)

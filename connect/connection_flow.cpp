@@ -270,7 +270,13 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
         TarvelClientOptions options = request.options;
         options.aerofly_port = _client_udp_port();
         options.data_source = shared_data_source_;
-        auto client = std::make_shared<TarvelClient>(std::move(options));
+        // The client's own data source tells the log, too, why the simulator is not heard.
+        SimulatorDataSourceTuning source_tuning;
+        source_tuning.print_line = [log = source_log_](const std::string& line) {
+            forward_source_line(*log, line);
+        };
+        auto client = std::make_shared<TarvelClient>(std::move(options), system_clock(),
+                                                     std::move(source_tuning));
         if (shared_data_source_) {
             client_source_type_ = shared_data_source_->source_type();
         } else {
@@ -282,6 +288,9 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
         connection_ = std::make_shared<UplinkConnection>(client, !shared_data_source_, _ui_post());
         connection_id_ = id;
         state_ = ConnectionState::connected;
+        report_outcome_ = {};
+        reports_failing_logged_ = false;
+        flight_plan_logged_ = FlightPlanState::not_sent;
 
         ClientWorkerEvents events;
         events.log = [this, id](const std::string& line) {
@@ -345,16 +354,20 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
 }
 
 void TarvelClientGUI::_retire_connection(std::shared_ptr<UplinkConnection> connection,
-                                         bool stop_client, std::function<void()> on_stopped) {
+                                         bool stop_client, std::function<void()> on_stopped,
+                                         double withdrawal_timeout_s) {
     UplinkConnection* ending = connection.get();
     ending_connections_.push_back(connection);
-    ending->begin_stop(stop_client, [this, ending, on_stopped = std::move(on_stopped)] {
-        std::erase_if(ending_connections_,
-                      [ending](const auto& held) { return held.get() == ending; });
-        if (on_stopped) {
-            on_stopped();
-        }
-    });
+    ending->begin_stop(
+        stop_client,
+        [this, ending, on_stopped = std::move(on_stopped)] {
+            std::erase_if(ending_connections_,
+                          [ending](const auto& held) { return held.get() == ending; });
+            if (on_stopped) {
+                on_stopped();
+            }
+        },
+        withdrawal_timeout_s);
 }
 
 void TarvelClientGUI::_stop_connection() {

@@ -16,6 +16,7 @@
 #include "intake/simulator_data_source.h"
 #include "intake/testing/repeating_sender.h"
 #include "support/stop_signal.h"
+#include "support/testing/standin_service.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
 
@@ -42,10 +43,7 @@ class PanelConnectionTest : public PanelTest {
   protected:
     void SetUp() override {
         PanelTest::SetUp();
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         write_config(KEY);
     }
     void TearDown() override {
@@ -201,8 +199,8 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
 
     ui(gui).connect_button->click();
     ASSERT_TRUE(wait_for_log("Server health check failed: 503"));
-    QTest::qWait(20);
-    EXPECT_EQ(ui(gui).server_status_label_left->text(), "Server error: 503");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ui(gui).server_status_label_left->text() == "Server error: 503"; }, 5000));
     EXPECT_EQ(ui(gui).server_status_dot_left->fill_color(), QColor("#ff0000"));
     EXPECT_FALSE(gui.server_online());
     EXPECT_EQ(gui.connection_state(), ConnectionState::connected);
@@ -216,9 +214,11 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return gui.health_status() == "Health check error: 503"; }, 5000));
     EXPECT_EQ(ui(gui).server_status_label_left->text(), "Health check error: 503");
+    // One second later the tick does not start a check at all.
+    const double checked_at = gui.last_health_check();
     clock.advance(1.0);
     gui.update_status_loop();
-    QTest::qWait(100);
+    EXPECT_EQ(gui.last_health_check(), checked_at);
     EXPECT_EQ(service->requests_to("/api/health").size(), 2u);
     clock.advance(4.0);
     gui.update_status_loop();
@@ -448,6 +448,143 @@ TEST_F(PanelConnectionTest, ClosingTheWindowWhileRequestsHangIsQuick) {
         panel = nullptr;
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     }
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, RefusedReportsTurnTheServerIndicatorAmberAndAreLoggedOnce) {
+    service->set_fault("/api/position", standin::Fault::answer(500));
+    TarvelClientGUI& gui = make_udp_panel();
+    start_simulator();
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).connect_button->click();
+
+    QLabel* text = ui(gui).server_status_label_left;
+    StatusDot* dot = ui(gui).server_status_dot_left;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return text->text().startsWith("Reports failing: 500 Internal Server Error ("); },
+        10000));
+    EXPECT_EQ(dot->fill_color(), QColor("#ffaa00"));
+    // The count goes on while the indicator never turns green.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            EXPECT_NE(dot->fill_color(), QColor("#00ff00"));
+            return gui.client()->report_status().consecutive_failures >= 3 &&
+                   text->text().endsWith(" in a row)") && !text->text().endsWith("(1 in a row)") &&
+                   !text->text().endsWith("(2 in a row)");
+        },
+        10000));
+    EXPECT_EQ(log_messages().count("Reports failing: 500 Internal Server Error"), 1);
+
+    service->clear_faults();
+    ASSERT_TRUE(wait_for_log("Reports getting through again"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->text().startsWith("OK (uptime: "); }, 10000));
+    EXPECT_EQ(dot->fill_color(), QColor("#00ff00"));
+    EXPECT_EQ(log_messages().count("Reports failing: 500 Internal Server Error"), 1);
+    EXPECT_EQ(log_messages().count("Reports getting through again"), 1);
+}
+
+TEST_F(PanelConnectionTest, AFlightPlanMissedAtConnectIsRegisteredOnceTheServiceAnswers) {
+    // The service is down for a moment exactly when the plan goes out.
+    standin::Fault outage = standin::Fault::answer(503);
+    outage.remaining = 1;
+    service->set_fault("/api/flightplan", outage);
+    TarvelClientGUI& gui = make_udp_panel();
+    start_simulator();
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).flightplan_route_text->setPlainText("EDDF DCT LOWG");
+    ui(gui).connect_button->click();
+
+    ASSERT_TRUE(wait_for_log("Flight plan registered with the service (attempt 2)"));
+    EXPECT_TRUE(gui.is_connected());
+    ASSERT_EQ(service->requests_to("/api/flightplan").size(), 2u);
+    const auto pilot = service->pilots().pilot(KEY);
+    ASSERT_TRUE(pilot && pilot->flight_plan);
+    EXPECT_EQ(pilot->callsign, "DLH4AB");
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, ClosingTheWindowWhileConnectedWithdrawsOnceWithinTheBudget) {
+    for (bool black_hole : {false, true}) {
+        SCOPED_TRACE(black_hole ? "service holds every request" : "service answers");
+        service->clear_faults();
+        TarvelClientGUI& gui = make_udp_panel();
+        start_simulator();
+        ui(gui).callsign_entry->setText("DLH4AB");
+        window->show();
+        ui(gui).connect_button->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto pilot = service->pilots().pilot(KEY);
+                return pilot && pilot->position && pilot->position->latitude > 50.0;
+            },
+            10000));
+        if (black_hole) {
+            service->set_fault("*", standin::Fault::black_hole_fault());
+            // A report is held by the service when the window closes.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto puts = service->requests_to("/api/position");
+                    return !puts.empty() && puts.back().method == "PUT" && puts.back().status == 0;
+                },
+                5000));
+        }
+        service->clear_requests();
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        sender.reset();
+        window.reset();
+        panel = nullptr;
+        EXPECT_LT(elapsed.elapsed(), 2500);
+
+        int withdrawals = 0;
+        for (const auto& request : service->requests_to("/api/position")) {
+            withdrawals += request.method == "DELETE" ? 1 : 0;
+            EXPECT_NE(request.method, "PUT") << "nothing is reported after the withdrawal";
+        }
+        EXPECT_EQ(withdrawals, 1);
+        if (!black_hole) {
+            EXPECT_FALSE(service->pilots().pilot(KEY)->position);
+        }
+    }
+    service->clear_faults();
+}
+
+}  // namespace
+}  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, ARefusedFswidgetConnectionIsToldInTheLog) {
+    TarvelClientGUI& gui = make_panel();
+    // Nothing listens for FSWidget on this loopback address.
+    ui(gui).fswidget_ip_entry->setText("127.0.0.3");
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).connect_button->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& line : log_messages()) {
+                if (line.startsWith("FSWidget connection failed: ") &&
+                    line.contains("retrying in 1.0s")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000));
 }
 
 }  // namespace

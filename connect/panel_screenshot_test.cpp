@@ -90,5 +90,36 @@ TEST_F(PanelTest, SavesAPictureWhileConnectedAndReceiving) {
     panel = nullptr;
 }
 
+TEST_F(PanelTest, SavesAPictureWhileTheServiceRefusesTheReports) {
+    const std::string key = "screenshot-key-43";
+    standin::ServiceOptions options;
+    options.api_keys = {key};
+    standin::Service service(options);
+    service.start();
+    service.set_fault("/api/position", standin::Fault::answer(500));
+    dir.write("pondro.json",
+              R"({"api_key": ")" + key + R"(", "server": ")" + service.base_url() + R"("})");
+    TarvelClientGUI& gui = make_panel();
+    window->resize(DESKTOP_WINDOW);
+    window->show();
+
+    ui(gui).udp_radio->click();
+    ui(gui).callsign_entry->setText("ATC_EDDF_TOWER");
+    ui(gui).departure_airport_entry->setText("EDDF");
+    ui(gui).arrival_airport_entry->setText("LOWG");
+    testing::RepeatingSender simulator("XGPSAerofly FS,8.5622,50.0379,110.0,250.0,70.0",
+                                       gui.udp_monitor_port());
+    ui(gui).connect_button->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ui(gui).server_status_label_left->text().startsWith("Reports failing: ") &&
+                   ui(gui).sim_status_label->text().startsWith("Receiving (last: ");
+        },
+        10000));
+    save_picture(*window, "connect_panel_reports_failing.png");
+    window.reset();
+    panel = nullptr;
+}
+
 }  // namespace
 }  // namespace tarvel

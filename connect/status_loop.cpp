@@ -8,6 +8,7 @@
 #include "connect/workers/simulator_monitor.h"
 #include "connect/workers/uplink_connection.h"
 #include "intake/simulator_data_source.h"
+#include "support/repeat_limiter.h"
 #include "uplink/tarvel_client.h"
 
 namespace tarvel {
@@ -23,6 +24,11 @@ std::optional<double> fresh_gps_time(const SimulatorDataSource* source) {
 }
 
 }  // namespace
+
+std::string reports_failing_text(const ReportStatus& outcome) {
+    return "Reports failing: " + outcome.last_reason + " (" +
+           std::to_string(outcome.consecutive_failures) + " in a row)";
+}
 
 Clock& TarvelClientGUI::_clock() const {
     return settings_.clock ? *settings_.clock : system_clock();
@@ -97,11 +103,15 @@ void TarvelClientGUI::update_status_loop() {
 
     if (connected) {
         check_server_health();
-        update_server_status_left(server_online_, health_status_);
+        report_outcome_ = current->report_status();
+        _log_report_status();
+        _show_server_indicator();
     } else {
         update_server_status_left(false, "Not connected");
     }
 
+    // The count of source lines held back is told once their window is over.
+    source_log_->flush_due();
     status_timer_->start(settings_.status_update_interval_ms);
 }
 
@@ -146,7 +156,40 @@ void TarvelClientGUI::_apply_server_health(std::uint64_t connection_id, bool onl
     }
     health_status_ = status;
     server_online_ = online;
-    update_server_status_left(online, status);
+    _show_server_indicator();
+}
+
+void TarvelClientGUI::_show_server_indicator() {
+    // A service that answers its health check but refuses the reports is not green.
+    if (server_online_ && report_outcome_.consecutive_failures > 0) {
+        update_server_status_warning(reports_failing_text(report_outcome_));
+        return;
+    }
+    update_server_status_left(server_online_, health_status_);
+}
+
+void TarvelClientGUI::_log_report_status() {
+    const bool failing = report_outcome_.consecutive_failures > 0;
+    if (failing && !reports_failing_logged_) {
+        add_status_message("Reports failing: " + report_outcome_.last_reason);
+    } else if (!failing && reports_failing_logged_) {
+        add_status_message("Reports getting through again");
+    }
+    reports_failing_logged_ = failing;
+
+    // A plan sent again may have got through before this tick saw it waiting.
+    const FlightPlanState plan = report_outcome_.flight_plan;
+    if (plan != flight_plan_logged_) {
+        if (plan == FlightPlanState::pending) {
+            add_status_message(
+                "Flight plan not registered yet; it is sent again once the service answers");
+        } else if (plan == FlightPlanState::registered &&
+                   report_outcome_.flight_plan_attempts > 1) {
+            add_status_message("Flight plan registered with the service (attempt " +
+                               std::to_string(report_outcome_.flight_plan_attempts) + ")");
+        }
+        flight_plan_logged_ = plan;
+    }
 }
 
 // --- Callsign lookup ---

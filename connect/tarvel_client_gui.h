@@ -18,6 +18,7 @@
 #include "connect/workers/ui_post.h"
 #include "intake/gps_data.h"
 #include "support/clock.h"
+#include "uplink/tarvel_client.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -30,6 +31,7 @@ class QTimer;
 
 namespace tarvel {
 
+class RepeatLimiter;
 class ScrollableColumn;
 class SimulatorDataSource;
 class SimulatorMonitor;
@@ -38,6 +40,14 @@ class StatusDot;
 class TarvelClient;
 class UiPoster;
 class UplinkConnection;
+
+// The server indicator's text while reports fail:
+// "Reports failing: 500 Internal Server Error (12 in a row)".
+std::string reports_failing_text(const ReportStatus& outcome);
+
+// Prints a data source's status line on the console and hands it to `log` (kind: the text
+// before its first ':'), which collapses repeats on their way to the panel's log. Any thread.
+void forward_source_line(RepeatLimiter& log, const std::string& line);
 
 // What the program leaves at its defaults and tests change: ports, time and pace.
 struct TarvelClientGUISettings {
@@ -50,6 +60,9 @@ struct TarvelClientGUISettings {
     int status_update_interval_ms = 1000;
     // Pause between callsign lookups, seconds.
     double traffic_poll_interval_s = 5.0;
+    // How many data-source lines of one kind reach the log per window, and the window.
+    int source_lines_per_window = 3;
+    double source_line_window_s = 60.0;
 };
 
 // The Connect panel: server address and API key, simulator source, ATC position, squawk code,
@@ -77,6 +90,8 @@ class TarvelClientGUI : public QWidget {
     // Period of the status tick and of the health request while connected, milliseconds.
     static constexpr int STATUS_UPDATE_INTERVAL = 1000;
     static constexpr int HEALTH_CHECK_INTERVAL = 5000;
+    // How long closing the window may wait for the final withdrawal, seconds.
+    static constexpr double CLOSE_BUDGET_S = 2.0;
 
     // Called after a connection has started: server address as typed, API key, and in ATC mode
     // the tower position, so that a map can poll the same service around it.
@@ -116,6 +131,10 @@ class TarvelClientGUI : public QWidget {
     void post_to_ui_thread(std::function<void()> work);
     // add_status_message from any thread.
     void post_status_message(std::string message);
+    // A status line of the simulator data source (a refused FSWidget connection, a garbage
+    // datagram), from any thread: printed on the console and added to the log, where repeats
+    // of one kind are collapsed to a few a minute and a count of the rest.
+    void post_source_message(const std::string& line);
 
     // --- Connection ---
 
@@ -125,6 +144,12 @@ class TarvelClientGUI : public QWidget {
     void connect_to_service();
     // Ends the connection and returns the form to idle.
     void disconnect_from_service();
+    // For a window that closes: a running connection stops at once with its final withdrawal,
+    // and the call returns when that is done or `budget_s` has passed, whatever the service
+    // does; every request still waiting is then cut short. Blocks the calling thread for at
+    // most the budget. The standalone window calls it on its own close; a window that embeds
+    // the panel calls it from its close handler.
+    void close_connection(double budget_s = CLOSE_BUDGET_S);
     // Moves the panel to `state` and applies its input states. Returning to idle also lifts
     // the route lock, re-applies the ATC setting (logging its line) and shows the server as
     // "Not connected"; starting an attempt sets the route lock.
@@ -204,6 +229,10 @@ class TarvelClientGUI : public QWidget {
     // Threads of ended connections still finishing their stop.
     std::size_t ending_connections() const { return ending_connections_.size(); }
 
+  protected:
+    // Runs close_connection when the panel's own window closes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     // Layout (panel_layout.cpp).
     void setup_ui();
@@ -236,7 +265,7 @@ class TarvelClientGUI : public QWidget {
     void _send_squawk_to_client(const std::string& squawk_code);
     // Hands a connection to its stop thread and keeps it until `on_stopped` has run.
     void _retire_connection(std::shared_ptr<UplinkConnection> connection, bool stop_client,
-                            std::function<void()> on_stopped);
+                            std::function<void()> on_stopped, double withdrawal_timeout_s = 5.0);
     bool _is_current(std::uint64_t connection_id) const;
     PostToUi _ui_post() const;
 
@@ -245,6 +274,10 @@ class TarvelClientGUI : public QWidget {
                               const std::optional<std::string>& log_line);
     Clock& _clock() const;
     int _client_udp_port() const;
+    // Redraws the server indicator from the last health answer and the reports' outcome.
+    void _show_server_indicator();
+    // Logs when reports start failing and get through again, and the flight plan's fate.
+    void _log_report_status();
 
     // Display scaling (tarvel_client_gui.cpp).
     double _configure_display_scaling();
@@ -307,6 +340,8 @@ class TarvelClientGUI : public QWidget {
 
     QWidget* container_ = nullptr;
     QWidget* root_ = nullptr;
+    // The window of the panel's own (standalone), whose close ends the connection; else none.
+    QWidget* own_window_ = nullptr;
     std::shared_ptr<SimulatorDataSource> shared_data_source_;
     OnConnected on_connected_;
     SimulatorDataSourceFactory get_simulator_data_source_;
@@ -323,6 +358,8 @@ class TarvelClientGUI : public QWidget {
 
     TarvelClientGUISettings settings_;
     std::shared_ptr<UiPoster> poster_;
+    // Collapses the data source's repeated lines on their way to the log.
+    std::shared_ptr<RepeatLimiter> source_log_;
     QTimer* status_timer_ = nullptr;
     QTimer* detection_timer_ = nullptr;
 
@@ -344,6 +381,10 @@ class TarvelClientGUI : public QWidget {
     std::string health_status_ = "Unknown";
     bool server_online_ = false;
     bool sim_connected_message_shown_ = false;
+    // The current connection's reports as of the last tick, and what the log has said of them.
+    ReportStatus report_outcome_;
+    bool reports_failing_logged_ = false;
+    FlightPlanState flight_plan_logged_ = FlightPlanState::not_sent;
 };
 
 }  // namespace tarvel

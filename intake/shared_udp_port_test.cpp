@@ -6,11 +6,7 @@
 #include <future>
 #include <thread>
 
-#ifndef _WIN32
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include "support/testing/held_udp_port.h"
 
 namespace tarvel {
 namespace {
@@ -94,19 +90,11 @@ TEST(SharedUdpPortTest, SocketClosesWithTheLastListenerAndOpensAgain) {
 
 #ifndef _WIN32
 TEST(SharedUdpPortTest, PortHeldWithoutReuseByAnotherSocketFailsAtSubscription) {
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
+    const testing::HeldUdpPort held;
+    const int port = held.port();
 
     EXPECT_THROW(UdpPortSubscription subscription(port), SocketError);
     EXPECT_FALSE(is_shared_udp_port_open(port));
-    ::close(holder);
 }
 #endif
 

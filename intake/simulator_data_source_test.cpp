@@ -13,12 +13,8 @@
 #include "intake/testing/fswidget_stand_in.h"
 #include "intake/testing/repeating_sender.h"
 #include "support/net_socket.h"
-
-#ifndef _WIN32
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include "support/testing/eventually.h"
+#include "support/testing/held_udp_port.h"
 
 namespace tarvel {
 namespace {
@@ -29,17 +25,7 @@ using testing::RepeatingSender;
 
 constexpr const char* POSITION_REPLY = "50.1|8.5|3500|270|268|120|125|-500\r\n";
 
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return predicate();
-}
+using testing::eventually;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -341,21 +327,13 @@ TEST(UdpDataSourceTest, StopDuringDetectionMakesStartGiveUp) {
 
 #ifndef _WIN32
 TEST(UdpDataSourceTest, PortThatCannotBeBoundFailsStart) {
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    const testing::HeldUdpPort held;
 
     LineLog log;
-    SimulatorDataSource source(DataSourceType::UDP, ntohs(address.sin_port), "localhost",
-                               FSWIDGET_PORT, false, system_clock(), quick(log, system_clock()));
+    SimulatorDataSource source(DataSourceType::UDP, held.port(), "localhost", FSWIDGET_PORT, false,
+                               system_clock(), quick(log, system_clock()));
     EXPECT_THROW(source.start(), SocketError);
     EXPECT_FALSE(source.running());
-    ::close(holder);
 }
 #endif
 

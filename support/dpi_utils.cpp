@@ -51,8 +51,9 @@ Function find_function(HMODULE library, const char* name) {
 
 #endif
 
-// Whole-number text such as "800"; no sign, no blanks.
-std::optional<int> parse_whole_number(const std::string& text) {
+// A geometry string's number such as "800": digits only, no sign, no blanks (unlike typed
+// numbers, support/number_text.h).
+std::optional<int> parse_geometry_digits(const std::string& text) {
     if (text.empty() || text.size() > 9) {
         return std::nullopt;
     }
@@ -108,8 +109,8 @@ std::optional<WindowGeometry> parse_geometry(const std::string& text) {
         if (!x_and_y) {
             return std::nullopt;
         }
-        auto x = parse_whole_number(x_and_y->first);
-        auto y = parse_whole_number(x_and_y->second);
+        auto x = parse_geometry_digits(x_and_y->first);
+        auto y = parse_geometry_digits(x_and_y->second);
         if (!x || !y) {
             return std::nullopt;
         }
@@ -124,8 +125,8 @@ std::optional<WindowGeometry> parse_geometry(const std::string& text) {
     if (!width_and_height) {
         return std::nullopt;
     }
-    auto width = parse_whole_number(width_and_height->first);
-    auto height = parse_whole_number(width_and_height->second);
+    auto width = parse_geometry_digits(width_and_height->first);
+    auto height = parse_geometry_digits(width_and_height->second);
     if (!width || !height) {
         return std::nullopt;
     }

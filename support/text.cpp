@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include "support/utf8_text.h"
+
 #include <cstdio>
 
 namespace tarvel {
@@ -57,42 +59,7 @@ bool looks_like_airport_code(std::string_view text) {
 }
 
 char32_t decode_utf8(std::string_view text, size_t pos, size_t& length) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    length = 1;
-    if (lead < 0x80) {
-        return lead;
-    }
-    // The allowed range of the second byte leaves out overlong forms, surrogates and code
-    // points above U+10FFFF, so that only the shortest form of a character decodes.
-    size_t continuation = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        continuation = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        continuation = 2;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        continuation = 3;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (continuation == 0 || pos + continuation >= text.size()) {
-        return 0xFFFD;
-    }
-    char32_t cp = lead & (0x3F >> continuation);
-    for (size_t i = 1; i <= continuation; ++i) {
-        const unsigned char next = byte(pos + i);
-        const bool in_range = i == 1 ? (next >= low && next <= high) : (next & 0xC0) == 0x80;
-        if (!in_range) {
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    length = continuation + 1;
-    return cp;
+    return decode_utf8_at(text, pos, length);
 }
 
 std::string first_characters(std::string_view text, size_t count) {

@@ -7,13 +7,29 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/clock.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
 #include "tracker/udp_receiver.h"
+
+namespace tarvel::kestrow {
+
+// A record in a failed comparison, field by field.
+inline void PrintTo(const AirTrafficData& data, std::ostream* out) {
+    *out << "{" << data.icao_address << " " << data.latitude << "," << data.longitude << " "
+         << data.altitude_ft << " ft " << data.vertical_speed_ft_min << " ft/min airborne "
+         << data.airborne_flag << " hdg " << data.heading_true << " " << data.velocity_knots
+         << " kt '" << data.callsign << "' " << data.squawk_code << " " << data.departure_airport
+         << "-" << data.arrival_airport << " '" << data.airplane_model << "' '"
+         << data.airplane_livery << "' '" << data.flightplan_route << "'}";
+}
+
+}  // namespace tarvel::kestrow
 
 namespace tarvel::kestrow::testing {
 
@@ -55,17 +71,7 @@ class HeldClock final : public Clock {
     std::size_t sleep_calls_ = 0;
 };
 
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (predicate()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return predicate();
-}
+using tarvel::testing::eventually;
 
 // Everything a receiver printed, by outlet. Must outlive the receiver it is attached to.
 class ReceiverLog {

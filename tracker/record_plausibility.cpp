@@ -58,31 +58,12 @@ std::optional<std::string> implausible_value(const AirTrafficData& record) {
     return not_finite("vertical speed", record.vertical_speed_ft_min);
 }
 
-void RefusedRecords::refuse(const std::string& what, const std::string& why) {
-    std::string line;
-    {
-        std::lock_guard lock(mutex_);
-        ++total_;
-        const double now_s = clock_.now();
-        if (wrote_line_ && now_s - last_line_s_ < COLLAPSE_S && now_s >= last_line_s_) {
-            ++held_back_;
-            return;
-        }
-        line = "[DEBUG KESTROW] Refused " + what + ": " + why;
-        if (held_back_ > 0) {
-            line += " (and " + std::to_string(held_back_) + " more refused records since the " +
-                    "last such line)";
-        }
-        held_back_ = 0;
-        wrote_line_ = true;
-        last_line_s_ = now_s;
-    }
-    outlet_(line);
-}
+RefusedRecords::RefusedRecords(Clock& clock, Outlet outlet)
+    : limiter_(std::move(outlet), clock, 1, COLLAPSE_S) {}
 
-long RefusedRecords::total() const {
-    std::lock_guard lock(mutex_);
-    return total_;
+void RefusedRecords::refuse(const std::string& what, const std::string& why) {
+    ++total_;
+    limiter_.print(KIND, "[DEBUG KESTROW] Refused " + what + ": " + why);
 }
 
 }  // namespace tarvel::kestrow

@@ -54,13 +54,16 @@ TEST(RecordPlausibility, RefusalsWithinTheQuietTimeShareOneLine) {
     refused.refuse("traffic record B", "latitude 92 outside -90..90");
     clock.advance(9.9);
     refused.refuse("own position", "altitude 1e+25 ft beyond 100000 ft");
-    EXPECT_EQ(lines.size(), 1u);
+    refused.flush_due();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[DEBUG KESTROW] Refused traffic record A: latitude 91 outside -90..90"}));
     clock.advance(0.1);
-    refused.refuse("traffic record C", "longitude 200 outside -180..180");
+    refused.flush_due();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1],
-              "[DEBUG KESTROW] Refused traffic record C: longitude 200 outside -180..180 (and 2 "
-              "more refused records since the last such line)");
+              RepeatLimiter::dropped_line(RefusedRecords::KIND, 2, RefusedRecords::COLLAPSE_S));
+    refused.refuse("traffic record C", "longitude 200 outside -180..180");
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(refused.total(), 4);
 }
 

@@ -11,6 +11,7 @@
 
 #include "support/config_utils.h"
 #include "support/testing/child_process.h"
+#include "support/testing/standin_service.h"
 #include "tools/standin/service.h"
 #include "tracker/receiver_test_support.h"
 #include "tracker/udp_receiver.h"
@@ -56,10 +57,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 class TrafficPoll : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions options;
-        options.accept_any_key = true;
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = tarvel::testing::start_standin_accepting_any_key();
         // The receiver's position source, on the real clock so that only the poll waits on the
         // test's clock.
         source = std::make_shared<SimulatorDataSource>(DataSourceType::UDP, 0);
@@ -264,6 +262,25 @@ TEST_F(TrafficPoll, FailedAnswersKeepTheTableUntilItAgesOut) {
     EXPECT_TRUE(receiver->get_latest_data().traffic.empty());
 }
 
+// A service that quotes the key back, in an error body (cut just inside the key) and in an
+// answer's entries: the map's lines never show it.
+TEST_F(TrafficPoll, TheKeyQuotedBackByTheServiceIsNeverPrinted) {
+    receiver->start_receiving();
+    service->set_fault("/api/traffic", standin::Fault::text_body(std::string(195, '.') + KEY, 500));
+    receiver->set_http_api(service->base_url(), KEY, 300.0, 1.0);
+    first_cycle();
+    serve({{"traffic", {aircraft("AAAAAA", KEY)}}, {"query", "key " + KEY}});
+    next_cycle();
+    ASSERT_EQ(receiver->traffic_data().size(), 1u);
+    const auto text = log.debug_starting("[DEBUG KESTROW]   Response text: ");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].message, "[DEBUG KESTROW]   Response text: " + std::string(195, '.') + "***");
+    EXPECT_FALSE(log.debug_starting("[DEBUG KESTROW]   Server query: key ***").empty());
+    for (const auto& line : log.debug_starting("")) {
+        EXPECT_EQ(line.message.find(KEY), std::string::npos) << line.message;
+    }
+}
+
 TEST_F(TrafficPoll, AnEmptyAnswerEmptiesTheTableAndStaysConnected) {
     serve({{"traffic", {aircraft("AAAAAA", "ONE")}}});
     receiver->start_receiving();
@@ -384,8 +401,8 @@ TEST_F(TrafficPoll, HandOversLeaveOneFeedWritingAndEndAtOnce) {
 
     sender.send("XTRAFFIC,UDP003,50,8,1000,0,1,90,100,UDP THREE", traffic_port);
     ASSERT_TRUE(eventually([&] { return receiver->find_traffic("UDP003").has_value(); }));
-    // Past the moment the late answer would have come.
-    std::this_thread::sleep_for(800ms);
+    // Past the moment the late answer would have come: the service has written it.
+    ASSERT_TRUE(eventually([&] { return traffic_requests().front().status != 0; }));
     TrafficTable table = receiver->traffic_data();
     EXPECT_FALSE(table.find("POLL01")) << "a handed-over poll writes nothing";
     EXPECT_FALSE(table.find("UDP002"));
@@ -404,14 +421,15 @@ TEST_F(TrafficPoll, StopDuringARequestEndsAtOnceWithoutAnErrorLine) {
     service->set_fault("/api/traffic", standin::Fault::black_hole_fault());
     receiver->start_receiving();
     receiver->set_http_api(service->base_url(), KEY);
+    // The request has arrived, so the poll is inside it.
     ASSERT_TRUE(service->wait_for_requests(1, 5.0));
-    std::this_thread::sleep_for(20ms);
 
     auto begin = std::chrono::steady_clock::now();
     receiver->stop();
     EXPECT_LT(seconds_since(begin), 1.0);
     EXPECT_FALSE(receiver->has_http_session());
-    std::this_thread::sleep_for(100ms);
+    // The poll thread was joined, not left to end by itself, so all it printed is in.
+    EXPECT_TRUE(log.debug_starting("[DEBUG KESTROW] A receiver thread did not end").empty());
     EXPECT_TRUE(errors_logged().empty());
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find("Error"), std::string::npos) << line;

@@ -438,6 +438,8 @@ void UDPReceiver::arm_recording() {
 
 ReceiverSnapshot UDPReceiver::get_latest_data() {
     detail::ReceiverState& state = *state_;
+    // The count of refused records held back is written once their quiet time is over.
+    state.refused.flush_due();
     const double now = state.clock.now();
     bool recording = false;
     {

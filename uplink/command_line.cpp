@@ -2,16 +2,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 #include "support/config_utils.h"
 #include "support/console.h"
 #include "support/terminal_debug.h"
 #include "support/text.h"
+#include "support/utf8_text.h"
 #include "uplink/flight_plan_text.h"
 #include "uplink/tarvel_client.h"
 
@@ -30,6 +33,52 @@ bool given_non_empty(const CLI::Option* option, const std::string& value) {
     return option->count() > 0 && !value.empty();
 }
 
+// A port as users write it: decimal digits only (leading zeros allowed), 1 to 65535. "010" is
+// port 10, not an octal 8; "0x10", "" and "+5" are no ports at all.
+std::optional<int> read_port(const std::string& text) {
+    if (text.empty() || text.size() > 16) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+        if (value > 65535) {
+            return std::nullopt;
+        }
+    }
+    if (value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Runs `start` while a watcher gives up its requests as soon as the user interrupts, so that
+// Ctrl-C during a start that waits on a silent service ends the program at once.
+void start_interruptibly(TarvelClient& client,
+                         const std::function<bool(double)>& wait_for_interrupt) {
+    std::atomic<bool> started{false};
+    std::thread watcher([&] {
+        while (!started.load()) {
+            if (wait_for_interrupt(INTERRUPT_CHECK_INTERVAL_S)) {
+                client.cancel_requests();
+                return;
+            }
+        }
+    });
+    struct JoinAtEnd {
+        std::atomic<bool>& started;
+        std::thread& watcher;
+        ~JoinAtEnd() {
+            started.store(true);
+            watcher.join();
+        }
+    } join_at_end{started, watcher};
+    client.start();
+}
+
 }  // namespace
 
 int tarvel_client_web_main(int argc, const char* const* argv,
@@ -37,13 +86,16 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     CLI::App app{"Tarvel Client - Forward Aerofly data to multiplayer server (API v2.0)",
                  "tarvel_client_web"};
     app.allow_windows_style_options(false);
+    // Like every program of the suite: its name and release, exit status 0.
+    app.set_version_flag("--version", "tarvel_client_web 3.2.0",
+                         "Print the program's name and version and exit");
     // An option given twice (a wrapper script adding its own --server, say) takes the last value
     // rather than making the command line unreadable.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     std::string api_key, server, callsign, fswidget_ip = "localhost", departure, arrival, model,
                                            livery, cruise, route, squawk, terminal_debug;
-    int aerofly_port = DEFAULT_AEROFLY_PORT;
+    std::string aerofly_port_text = std::to_string(DEFAULT_AEROFLY_PORT);
     bool use_https = false, use_fswidget = false, wendra_ledger = false, auto_detect = false,
          quiet_terminal = false;
 
@@ -56,8 +108,16 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         "http://your-server:8000); default: the configuration file, else the Tarvel service");
     app.add_flag("--use-https", use_https, "Use HTTPS instead of HTTP (default: HTTP)");
     app.add_option(
-        "--aerofly-port", aerofly_port,
-        "Port to receive Aerofly data (default: " + std::to_string(DEFAULT_AEROFLY_PORT) + ")");
+           "--aerofly-port", aerofly_port_text,
+           "Port to receive Aerofly data (default: " + std::to_string(DEFAULT_AEROFLY_PORT) + ")")
+        ->type_name("INT")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return read_port(text) ? std::string()
+                                       : "a port must be a whole number from 1 to 65535, not '" +
+                                             valid_utf8(text) + "'";
+            },
+            "", "port"));
     auto* callsign_opt =
         app.add_option("--callsign", callsign,
                        "Your callsign (optional, sent via flight plan with highest precedence)");
@@ -105,11 +165,22 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     } catch (const CLI::CallForAllHelp&) {
         std::cout << app.help("", CLI::AppFormatMode::All) << std::flush;
         return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << app.version() << std::endl;
+        return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << app.get_name() << ": error: " << error.what() << "\n"
                   << "Run with --help for the options.\n";
         return 2;
     }
+
+    // Text that is not UTF-8 (a Latin-1 console's "é") is replaced before it is printed or
+    // sent. The key stays as typed: it is only ever sent, in its header.
+    for (std::string* text : {&server, &callsign, &fswidget_ip, &departure, &arrival, &model,
+                              &livery, &cruise, &route, &squawk, &terminal_debug}) {
+        *text = valid_utf8(*text);
+    }
+    const int aerofly_port = *read_port(aerofly_port_text);
 
     apply_cli_terminal_debug(given(terminal_opt, terminal_debug), quiet_terminal);
 
@@ -199,7 +270,7 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     std::unique_ptr<TarvelClient> client;
     try {
         client = std::make_unique<TarvelClient>(std::move(options));
-        client->start();
+        start_interruptibly(*client, wait_for_interrupt);
     } catch (const std::exception& error) {
         console_line(std::string("Fatal error: ") + error.what());
         std::cerr << "(" << typeid(error).name() << " raised while starting the client)"
@@ -212,7 +283,8 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         client->print_status();
     }
     console_line("Stopping...");
-    client->stop();
+    client->cancel_requests();
+    client->stop(EXIT_WITHDRAWAL_TIMEOUT_S);
     return 0;
 }
 

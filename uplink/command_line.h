@@ -16,5 +16,10 @@ int tarvel_client_web_main(int argc, const char* const* argv,
 
 // How often the running program prints the client's status.
 inline constexpr double STATUS_PRINT_INTERVAL_S = 30.0;
+// How often `start` looks for an interruption while it waits on the service.
+inline constexpr double INTERRUPT_CHECK_INTERVAL_S = 0.05;
+// The withdrawal at the end of the program gets this long, so that the program ends within
+// about 3 s of Ctrl-C even when the service does not answer.
+inline constexpr double EXIT_WITHDRAWAL_TIMEOUT_S = 2.0;
 
 }  // namespace tarvel

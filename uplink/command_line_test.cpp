@@ -2,17 +2,15 @@
 // its own, against the stand-in service on loopback.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 
 #include "support/net_socket.h"
 #include "support/testing/child_process.h"
+#include "support/testing/held_udp_port.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
+#include "support/utf8_text.h"
 #include "tools/standin/service.h"
 
 namespace tarvel {
@@ -23,10 +21,7 @@ constexpr const char* KEY = "cli-secret-key-42";
 class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         program = folder.path() / "tarvel_client_web";
         std::filesystem::copy_file(testing::programs_dir() / "tarvel_client_web", program);
     }
@@ -75,6 +70,15 @@ TEST_F(CommandLineTest, BadValuesEndBeforeAnyNetworkActivity) {
          "Error: Invalid cruise altitude '35k'. Must be a number or FL notation (e.g., 30000 or "
          "FL300)"},
         {{"--api-key", KEY, "--aerofly-port", "x"}, 2, "--aerofly-port"},
+        // Decimal digits only, 1 to 65535: no C literals, no empty or signed text.
+        {{"--api-key", KEY, "--aerofly-port", "0x10"}, 2, "--aerofly-port"},
+        {{"--api-key", KEY, "--aerofly-port", ""}, 2, "--aerofly-port"},
+        {{"--api-key", KEY, "--aerofly-port", "0"}, 2, "--aerofly-port"},
+        {{"--api-key", KEY, "--aerofly-port", "65536"}, 2, "--aerofly-port"},
+        {{"--api-key", KEY, "--aerofly-port", "+5"}, 2, "--aerofly-port"},
+        {{"--api-key", KEY, "--aerofly-port", " 5"}, 2, "--aerofly-port"},
+        {{"--api-key", KEY, "--aerofly-port", "1e3"}, 2, "--aerofly-port"},
+        {{"--api-key", KEY, "--aerofly-port", "99999999999999999999"}, 2, "--aerofly-port"},
         {{"--api-key", KEY, "--no-such-option"}, 2, "--no-such-option"},
         {{"--api-key"}, 2, "--api-key"},
         {{"--help"}, 0, "Tarvel Client - Forward Aerofly data to multiplayer server (API v2.0)"},
@@ -154,18 +158,79 @@ TEST_F(CommandLineTest, InterruptWithdrawsThePositionAndExitsCleanly) {
     }
 }
 
+// A leading zero does not make the port octal: "0" followed by a port is that port.
+TEST_F(CommandLineTest, APortWithLeadingZerosIsReadAsDecimal) {
+    const std::string port = free_udp_port();
+    testing::ChildProcess child(
+        program, {"--api-key", KEY, "--server", service->base_url(), "--aerofly-port", "00" + port},
+        folder.path());
+    ASSERT_TRUE(child.wait_for_output("Send thread started")) << child.output();
+    UdpSocket simulator;
+    simulator.send_to("XGPSTest,9.99,53.63,16.0,90.0,0.0", "127.0.0.1", std::stoi(port));
+    ASSERT_TRUE(service->wait_for_requests(4, 10.0)) << child.output();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0) << child.output();
+    auto positions = service->requests_to("/api/position");
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_NEAR((*positions[1].json)["latitude"].get<double>(), 53.63, 1e-9);
+}
+
+// Entries in a Latin-1 console are not UTF-8: they are replaced (U+FFFD), never end the
+// program, and neither the flight plan nor any console line carries their raw bytes.
+TEST_F(CommandLineTest, EntriesThatAreNotUtf8AreReplacedBeforeTheyAreSent) {
+    testing::ChildProcess child(
+        program,
+        {"--api-key", KEY, "--server", service->base_url(), "--aerofly-port", free_udp_port(),
+         "--airplane-model", "caf\xe9", "--callsign", "\xff", "--airplane-livery",
+         "Austrian\xC0\xAF", "--flightplan-route", "LO\xE0\x81\x81WG DCT EDD\xC1\xA9",
+         "--departure-airport", "lowg\xe9", "--squawk-code", "12\xe9"},
+        folder.path());
+    ASSERT_TRUE(child.wait_for_output("Send thread started")) << child.output();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0) << child.output();
+    const std::string out = child.output();
+    EXPECT_EQ(out.find("Fatal error"), std::string::npos) << out;
+    EXPECT_TRUE(is_valid_utf8(out)) << out;
+    auto plans = service->requests_to("/api/flightplan");
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_TRUE(is_valid_utf8(plans[0].body)) << plans[0].body;
+    const nlohmann::json& plan = *plans[0].json;
+    EXPECT_EQ(plan["airplane_model"], "caf\uFFFD");
+    EXPECT_EQ(plan["callsign"], "\uFFFD");
+    EXPECT_EQ(plan["airplane_livery"], "Austrian\uFFFD\uFFFD");
+    EXPECT_EQ(plan["flightplan_route"], "LOWG DCT EDD");
+    EXPECT_EQ(plan["departure_airport"], "LOWG\uFFFD");
+    EXPECT_NE(out.find("Warning: Invalid squawk code '12\uFFFD', defaulting to '0000'"),
+              std::string::npos)
+        << out;
+}
+
+// Ctrl-C while the start waits on a service that takes requests and never answers: the
+// program gives the start up at once, tries its withdrawal for at most 2 s and ends with 0.
+TEST_F(CommandLineTest, AnInterruptDuringAHungStartEndsTheProgramQuickly) {
+    service->set_fault("*", standin::Fault::black_hole_fault());
+    testing::ChildProcess child(
+        program,
+        {"--api-key", KEY, "--server", service->base_url(), "--aerofly-port", free_udp_port()},
+        folder.path());
+    ASSERT_TRUE(service->wait_for_requests(1, 10.0));
+    const auto interrupted = std::chrono::steady_clock::now();
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(std::chrono::seconds(3)), 0) << child.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(3));
+    std::vector<std::string> lines;
+    for (const auto& r : service->requests()) {
+        lines.push_back(r.method + " " + r.path);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"GET /api/health", "DELETE /api/position"}));
+    EXPECT_EQ(child.output().find("Fatal error"), std::string::npos) << child.output();
+}
+
 TEST_F(CommandLineTest, APortThatCannotBeBoundIsFatal) {
     // Another program holds the port without address reuse.
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &len);
+    const testing::HeldUdpPort held;
     int code = run({"--api-key", KEY, "--server", service->base_url(), "--aerofly-port",
-                    std::to_string(ntohs(addr.sin_port))});
-    ::close(holder);
+                    std::to_string(held.port())});
     EXPECT_EQ(code, 1);
     EXPECT_NE(output.find("Fatal error: "), std::string::npos) << output;
 }

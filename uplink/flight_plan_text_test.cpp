@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/utf8_text.h"
 #include "uplink/server_address.h"
 
 namespace tarvel {
@@ -19,6 +20,14 @@ TEST(SanitizeFlightplanRoute, KeepsLettersDigitsBlanksPointsAndSlashes) {
         {"bad\xff"
          "byte",
          "badbyte"},
+        // Overlong forms are not letters in disguise: "\xC1\xA9" would decode loosely as "i",
+        // "\xE0\x81\x81" as "A"; their bytes are dropped, never copied.
+        {"EDD\xC1\xA9"
+         "F",
+         "EDDF"},
+        {"LO\xE0\x81\x81WG", "LOWG"},
+        {"GRZ\xC0\xAF", "GRZ"},
+        {"\xED\xA0\x80X", "X"},  // a surrogate
     };
     for (const auto& [route, expected] : cases) {
         EXPECT_EQ(sanitize_flightplan_route(route), expected) << route.value_or("<none>");
@@ -30,6 +39,9 @@ TEST(SanitizeFlightplanRoute, KeepsLettersDigitsBlanksPointsAndSlashes) {
         umlauts += "ä";
     }
     EXPECT_EQ(sanitize_flightplan_route(umlauts).size(), 1000u);
+    for (const auto& [route, expected] : cases) {
+        EXPECT_TRUE(is_valid_utf8(sanitize_flightplan_route(route))) << route.value_or("<none>");
+    }
 }
 
 TEST(ValidateAndPadSquawkCode, PadsWholeNumbersInRange) {

@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "support/json_text.h"
 #include "support/text.h"
 
 namespace tarvel {
@@ -35,13 +40,17 @@ struct HttpChannel {
 
 namespace {
 
-// Replies larger than this are refused rather than held in memory; the service's largest
-// answers (traffic lists) stay far below it.
-constexpr std::size_t MAX_REPLY_BYTES = 32u << 20;
+constexpr std::size_t MAX_REPLY_BYTES = MAX_HTTP_REPLY_BYTES;
 constexpr int MAX_REDIRECTS = 5;
 // How long a waiting transfer sleeps before it looks at the abort flag again, in case a wake-up
 // is missed.
 constexpr int ABORT_POLL_MS = 100;
+
+void release_free_memory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 void ensure_curl_ready() {
     static std::once_flag once;
@@ -64,13 +73,19 @@ struct Transfer {
     bool json_content_type = true;
     double timeout_s = 5.0;
     std::string ca_file;
-    const std::atomic<bool>* aborted = nullptr;
+    const std::atomic<bool>* aborted = nullptr;  // the session's: ends every request
+    const std::atomic<bool>* cancel = nullptr;   // the caller's: ends this request
+
+    bool given_up() const {
+        return (aborted != nullptr && aborted->load()) || (cancel != nullptr && cancel->load());
+    }
 };
 
 struct RawReply {
     CURLcode code = CURLE_OK;
     bool aborted = false;
     bool too_large = false;
+    bool cancelled = false;  // given up by its caller, not by the session
     long status = 0;
     std::string body;
     std::string reason;
@@ -210,14 +225,7 @@ bool has_control_characters(std::string_view text) {
 // The key may only ever reach the wire inside its header; every text we hand out is cleaned
 // of it in case a server or a URL echoed it.
 std::string without_key(std::string text, const std::string* api_key) {
-    if (api_key == nullptr || trim(*api_key).empty()) {
-        return text;
-    }
-    for (auto at = text.find(*api_key); at != std::string::npos; at = text.find(*api_key, at)) {
-        text.replace(at, api_key->size(), "***");
-        at += 3;
-    }
-    return text;
+    return api_key == nullptr ? text : scrub_secret(std::move(text), *api_key);
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -231,11 +239,39 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// Keeps the reason phrase of the last status line (a 100 Continue may come first).
+// The length a "Content-Length" header line announces, or nothing for any other line.
+std::optional<unsigned long long> announced_length(std::string_view line) {
+    constexpr std::string_view name = "content-length:";
+    if (line.size() < name.size() || to_lower(line.substr(0, name.size())) != name) {
+        return std::nullopt;
+    }
+    const std::string digits = trim(line.substr(name.size()));
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    unsigned long long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        if (value > (~0ULL - 9) / 10) {
+            return ~0ULL;  // beyond any cap; the exact size does not matter
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
+}
+
+// Keeps the reason phrase of the last status line (a 100 Continue may come first), and ends
+// the transfer before its body when the announced length is beyond the cap.
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* reply = static_cast<RawReply*>(user);
     size_t bytes = size * count;
     std::string_view line(data, bytes);
+    if (auto length = announced_length(line); length && *length > MAX_REPLY_BYTES) {
+        reply->too_large = true;
+        return 0;  // makes libcurl end the transfer with a write error
+    }
     if (starts_with(line, "HTTP/")) {
         reply->reason.clear();
         auto first_space = line.find(' ');
@@ -249,11 +285,40 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-RawReply perform(HttpChannel& channel, const Transfer& transfer) {
-    RawReply reply;
-    CURL* easy = channel.easy;
-    char error_buffer[CURL_ERROR_SIZE] = {0};
+// The request's header lines, freed with the transfer that uses them.
+class HeaderList {
+  public:
+    HeaderList() = default;
+    ~HeaderList() { curl_slist_free_all(list_); }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
 
+    void add(const std::string& line) {
+        if (curl_slist* longer = curl_slist_append(list_, line.c_str())) {
+            list_ = longer;
+        }
+    }
+    curl_slist* get() const { return list_; }
+
+  private:
+    curl_slist* list_ = nullptr;
+};
+
+void add_request_headers(HeaderList& headers, const Transfer& transfer) {
+    if (transfer.api_key != nullptr) {
+        headers.add("X-API-Key: " + *transfer.api_key);
+    }
+    if (transfer.json_content_type) {
+        headers.add("Content-Type: application/json");
+    }
+    headers.add("Accept: application/json");
+    // Bodies are small; waiting for a 100 Continue would only cost a round trip.
+    headers.add("Expect:");
+}
+
+// Everything libcurl needs to know for this one request.
+void set_transfer_options(CURL* easy, const Transfer& transfer, const HeaderList& headers,
+                          RawReply& reply, char* error_buffer) {
     // A reset keeps the live connections and caches but forgets the previous request's
     // options, so nothing of one request leaks into the next.
     curl_easy_reset(easy);
@@ -286,20 +351,7 @@ RawReply perform(HttpChannel& channel, const Transfer& transfer) {
         // A proxy from the environment must not see requests meant for this machine.
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
     }
-
-    curl_slist* headers = nullptr;
-    std::string key_header;
-    if (transfer.api_key != nullptr) {
-        key_header = "X-API-Key: " + *transfer.api_key;
-        headers = curl_slist_append(headers, key_header.c_str());
-    }
-    if (transfer.json_content_type) {
-        headers = curl_slist_append(headers, "Content-Type: application/json");
-    }
-    headers = curl_slist_append(headers, "Accept: application/json");
-    // Bodies are small; waiting for a 100 Continue would only cost a round trip.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
     if (transfer.method == "GET") {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -311,44 +363,50 @@ RawReply perform(HttpChannel& channel, const Transfer& transfer) {
                              static_cast<curl_off_t>(transfer.body->size()));
         }
     }
+}
 
-    auto aborted = [&transfer] { return transfer.aborted != nullptr && transfer.aborted->load(); };
-    curl_multi_add_handle(channel.multi, easy);
-    CURLMcode multi_code = CURLM_OK;
+// Drives the transfer until it ends or is given up; a give-up is marked in `reply`.
+CURLMcode run_transfer_loop(HttpChannel& channel, const Transfer& transfer, RawReply& reply) {
+    auto given_up = [&] {
+        if (!transfer.given_up()) {
+            return false;
+        }
+        reply.aborted = true;
+        reply.cancelled = transfer.aborted == nullptr || !transfer.aborted->load();
+        return true;
+    };
     for (;;) {
         int running = 0;
-        multi_code = curl_multi_perform(channel.multi, &running);
-        if (multi_code != CURLM_OK || running == 0) {
-            break;
+        CURLMcode code = curl_multi_perform(channel.multi, &running);
+        if (code != CURLM_OK || running == 0 || given_up()) {
+            return code;
         }
-        if (aborted()) {
-            reply.aborted = true;
-            break;
-        }
-        multi_code = curl_multi_poll(channel.multi, nullptr, 0, ABORT_POLL_MS, nullptr);
-        if (multi_code != CURLM_OK) {
-            break;
-        }
-        if (aborted()) {
-            reply.aborted = true;
-            break;
+        code = curl_multi_poll(channel.multi, nullptr, 0, ABORT_POLL_MS, nullptr);
+        if (code != CURLM_OK || given_up()) {
+            return code;
         }
     }
-    if (!reply.aborted) {
-        if (multi_code != CURLM_OK) {
-            reply.code = CURLE_FAILED_INIT;
-            std::snprintf(error_buffer, sizeof(error_buffer), "%s",
-                          curl_multi_strerror(multi_code));
-        } else {
-            int pending = 0;
-            while (CURLMsg* message = curl_multi_info_read(channel.multi, &pending)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                    reply.code = message->data.result;
-                }
-            }
+}
+
+// Reads how the transfer ended: libcurl's result, the status and a redirect target.
+void collect_result(HttpChannel& channel, CURLMcode multi_code, RawReply& reply,
+                    char* error_buffer) {
+    CURL* easy = channel.easy;
+    if (reply.aborted) {
+        return;
+    }
+    if (multi_code != CURLM_OK) {
+        reply.code = CURLE_FAILED_INIT;
+        std::snprintf(error_buffer, CURL_ERROR_SIZE, "%s", curl_multi_strerror(multi_code));
+        return;
+    }
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(channel.multi, &pending)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+            reply.code = message->data.result;
         }
     }
-    if (!reply.aborted && reply.code == CURLE_OK) {
+    if (reply.code == CURLE_OK) {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.status);
         char* location = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
@@ -356,10 +414,28 @@ RawReply perform(HttpChannel& channel, const Transfer& transfer) {
             reply.redirect_url = location;
         }
     }
-    curl_multi_remove_handle(channel.multi, easy);
-    curl_slist_free_all(headers);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+}
+
+RawReply perform(HttpChannel& channel, const Transfer& transfer) {
+    RawReply reply;
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    HeaderList headers;
+    add_request_headers(headers, transfer);
+    set_transfer_options(channel.easy, transfer, headers, reply, error_buffer);
+
+    curl_multi_add_handle(channel.multi, channel.easy);
+    CURLMcode multi_code = run_transfer_loop(channel, transfer, reply);
+    collect_result(channel, multi_code, reply, error_buffer);
+    curl_multi_remove_handle(channel.multi, channel.easy);
+    curl_easy_setopt(channel.easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(channel.easy, CURLOPT_HTTPHEADER, nullptr);
     reply.curl_error = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(reply.code);
+    if (reply.too_large) {
+        // Whatever of the refused body arrived goes back to the system now, not at some
+        // later allocation.
+        reply.body = std::string();
+        release_free_memory();
+    }
     return reply;
 }
 
@@ -374,7 +450,9 @@ HttpReply run(HttpChannel& channel, Transfer transfer) {
     for (int hop = 0;; ++hop) {
         RawReply raw = perform(channel, transfer);
         if (raw.aborted) {
-            return failure("Request aborted for url: " + transfer.url, transfer.api_key);
+            return failure(std::string(raw.cancelled ? "Request cancelled" : "Request aborted") +
+                               " for url: " + transfer.url,
+                           transfer.api_key);
         }
         if (raw.too_large) {
             return failure("Reply larger than " + std::to_string(MAX_REPLY_BYTES >> 20) +
@@ -410,6 +488,7 @@ HttpReply run(HttpChannel& channel, Transfer transfer) {
         reply.body = std::move(raw.body);
         if (raw.status >= 400) {
             std::string reason = raw.reason.empty() ? standard_reason(raw.status) : raw.reason;
+            reply.reason = without_key(reason, transfer.api_key);
             const char* kind = raw.status < 500   ? "Client Error"
                                : raw.status < 600 ? "Server Error"
                                                   : "Error";
@@ -432,30 +511,41 @@ HttpSession::~HttpSession() {
     close();
 }
 
-HttpReply HttpSession::get(const std::string& url, const QueryParams& query) {
-    return request("GET", url_with_query(url, query), nullptr);
+HttpReply HttpSession::get(const std::string& url, const QueryParams& query,
+                           const RequestControl& control) {
+    return request("GET", url_with_query(url, query), nullptr, control);
 }
 
-HttpReply HttpSession::put(const std::string& url, const nlohmann::json& body) {
-    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return request("PUT", url, &text);
+HttpReply HttpSession::put(const std::string& url, const nlohmann::json& body,
+                           const RequestControl& control) {
+    std::string text = json_dump(body);
+    return request("PUT", url, &text, control);
 }
 
-HttpReply HttpSession::put(const std::string& url, const nlohmann::ordered_json& body) {
-    std::string text = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    return request("PUT", url, &text);
+HttpReply HttpSession::put(const std::string& url, const nlohmann::ordered_json& body,
+                           const RequestControl& control) {
+    std::string text = json_dump_ordered(body);
+    return request("PUT", url, &text, control);
 }
 
-HttpReply HttpSession::del(const std::string& url) {
-    return request("DELETE", url, nullptr);
+HttpReply HttpSession::del(const std::string& url, const RequestControl& control) {
+    return request("DELETE", url, nullptr, control);
 }
 
-void HttpSession::abort() {
-    aborted_ = true;
+std::string HttpSession::scrub(std::string text) const {
+    return scrub_secret(std::move(text), api_key_);
+}
+
+void HttpSession::wake_requests() {
     std::lock_guard lock(mutex_);
     for (HttpChannel* channel : busy_) {
         curl_multi_wakeup(channel->multi);
     }
+}
+
+void HttpSession::abort() {
+    aborted_ = true;
+    wake_requests();
 }
 
 void HttpSession::close() {
@@ -469,8 +559,8 @@ void HttpSession::set_ca_file(std::string path) {
     ca_file_ = std::move(path);
 }
 
-HttpReply HttpSession::request(const char* method, const std::string& url,
-                               const std::string* body) {
+HttpReply HttpSession::request(const char* method, const std::string& url, const std::string* body,
+                               const RequestControl& control) {
     // A line break inside the key would let it end the header and smuggle in others.
     if (has_control_characters(api_key_)) {
         return failure("The API key contains control characters and was not sent; url: " + url,
@@ -484,8 +574,12 @@ HttpReply HttpSession::request(const char* method, const std::string& url,
     transfer.url = url;
     transfer.body = body;
     transfer.api_key = &api_key_;
-    transfer.timeout_s = timeout_s_;
+    transfer.timeout_s = control.timeout_s.value_or(timeout_s_);
     transfer.aborted = &aborted_;
+    transfer.cancel = control.cancel;
+    if (transfer.given_up()) {
+        return failure("Request cancelled for url: " + url, &api_key_);
+    }
     {
         std::lock_guard lock(mutex_);
         if (closed_) {
@@ -535,6 +629,17 @@ void HttpSession::return_channel(std::unique_ptr<HttpChannel> channel) {
     if (!closed_ && !aborted_) {
         idle_.push_back(std::move(channel));
     }
+}
+
+std::string scrub_secret(std::string text, const std::string& secret) {
+    if (trim(secret).empty()) {
+        return text;
+    }
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+        text.replace(at, secret.size(), "***");
+        at += 3;
+    }
+    return text;
 }
 
 HttpReply http_get_once(const std::string& url, const QueryParams& query, double timeout_s) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,14 +16,26 @@ namespace tarvel {
 struct HttpReply {
     long status = 0;  // 0 when no reply arrived
     std::string body;
-    std::string error;  // the failure in words when the request failed (no reply, or a status
-                        // 400..599); empty on success
+    std::string error;   // the failure in words when the request failed (no reply, or a status
+                         // 400..599); empty on success
+    std::string reason;  // the reason phrase of a failure status ("Internal Server Error")
     bool has_reply() const { return status != 0; }
     bool ok() const { return status > 0 && status < 400; }
 };
 
 // Query parameters in the order they are sent; names and values are URL-encoded on the way.
 using QueryParams = std::vector<std::pair<std::string, std::string>>;
+
+// How one request may end early: a flag its caller sets to give it up (the request then fails
+// within moments, once `wake_requests` is called at once), and a time limit of its own.
+struct RequestControl {
+    const std::atomic<bool>* cancel = nullptr;
+    std::optional<double> timeout_s;  // nothing: the session's time-out
+};
+
+// Replies larger than this are refused rather than held in memory; the service's largest
+// answers (traffic lists) stay far below it.
+inline constexpr std::size_t MAX_HTTP_REPLY_BYTES = 32u << 20;
 
 struct HttpChannel;
 
@@ -45,12 +58,22 @@ class HttpSession {
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
-    HttpReply get(const std::string& url, const QueryParams& query = {});
+    HttpReply get(const std::string& url, const QueryParams& query = {},
+                  const RequestControl& control = {});
     // Sends `body` as UTF-8 JSON; invalid UTF-8 inside its texts is replaced, never sent raw.
-    HttpReply put(const std::string& url, const nlohmann::json& body);
+    HttpReply put(const std::string& url, const nlohmann::json& body,
+                  const RequestControl& control = {});
     // The same, keeping the keys in the order they were added.
-    HttpReply put(const std::string& url, const nlohmann::ordered_json& body);
-    HttpReply del(const std::string& url);
+    HttpReply put(const std::string& url, const nlohmann::ordered_json& body,
+                  const RequestControl& control = {});
+    HttpReply del(const std::string& url, const RequestControl& control = {});
+
+    // `text` with every copy of this session's API key replaced by "***": every line that
+    // shows a reply body or an error goes through it, since a service may quote the key back.
+    std::string scrub(std::string text) const;
+    // Makes the requests in flight look at their cancel flags now rather than at their next
+    // check (within about 100 ms).
+    void wake_requests();
 
     // Ends the requests in flight within about 100 ms with an error; later requests fail at
     // once. There is no way back: a new connection needs a new session.
@@ -64,7 +87,8 @@ class HttpSession {
     void set_ca_file(std::string path);
 
   private:
-    HttpReply request(const char* method, const std::string& url, const std::string* body);
+    HttpReply request(const char* method, const std::string& url, const std::string* body,
+                      const RequestControl& control);
     std::unique_ptr<HttpChannel> take_channel();
     void return_channel(std::unique_ptr<HttpChannel> channel);
 
@@ -78,6 +102,9 @@ class HttpSession {
     std::vector<std::unique_ptr<HttpChannel>> idle_;
     std::vector<HttpChannel*> busy_;  // woken by abort
 };
+
+// `text` with every copy of `secret` replaced by "***"; a blank secret changes nothing.
+std::string scrub_secret(std::string text, const std::string& secret);
 
 // One request outside any session: no API key header, for the launcher's version check.
 // Certificates are verified; the connection is closed afterwards.

@@ -15,6 +15,7 @@
 #include "intake/simulator_data_source.h"
 #include "support/clock.h"
 #include "uplink/http_session.h"
+#include "uplink/report_outcome.h"
 #include "uplink/tarvel_client_options.h"
 
 namespace tarvel {
@@ -23,6 +24,19 @@ inline constexpr const char* DEFAULT_SERVER_PATH = "/api/position";
 inline constexpr double UPDATE_INTERVAL = 1.0;
 inline constexpr double HTTP_TIMEOUT = 5.0;
 inline constexpr double STALE_GPS_TIMEOUT = 5.0;
+// While reports keep failing, the wait before the next attempt starts at UPDATE_INTERVAL and
+// doubles up to this, so that an outage does not get a request every pass from every pilot.
+inline constexpr double RETRY_BACKOFF_MAX = 10.0;
+
+// How the position reports fare, published after every attempt (for a status light).
+struct ReportStatus {
+    int consecutive_failures = 0;    // failed attempts since the last success
+    std::string last_reason;         // the last failure in words, never the key; empty when fine
+    double last_success_time = 0.0;  // wall-clock seconds of the last success; 0: none yet
+    double retry_delay_s = 0.0;      // the wait before the next attempt; 0 while reports succeed
+    FlightPlanState flight_plan = FlightPlanState::not_sent;
+    int flight_plan_attempts = 0;  // how often the flight plan was sent
+};
 
 // The uplink for one connection: registers the flight plan, reports the own position about
 // once a second, and withdraws it when the simulator falls silent and at stop.
@@ -35,7 +49,10 @@ inline constexpr double STALE_GPS_TIMEOUT = 5.0;
 // to the Connect panel for its own requests.
 class TarvelClient {
   public:
-    explicit TarvelClient(TarvelClientOptions options, Clock& clock = system_clock());
+    // `own_source_tuning` is handed to a data source the client makes itself (where its status
+    // lines go, for a window's log).
+    explicit TarvelClient(TarvelClientOptions options, Clock& clock = system_clock(),
+                          SimulatorDataSourceTuning own_source_tuning = {});
     ~TarvelClient();
     TarvelClient(const TarvelClient&) = delete;
     TarvelClient& operator=(const TarvelClient&) = delete;
@@ -45,8 +62,13 @@ class TarvelClient {
     // that cannot start throws.
     void start();
     // Ends the send loop, removes an unfinished logbook file, stops an own data source,
-    // withdraws the position and closes the session. Waits at most 2 s for the send thread.
-    void stop();
+    // withdraws the position and closes the session. A report in flight is given up; the wait
+    // for the send thread is at most 2 s, the withdrawal's at most `withdrawal_timeout_s`.
+    void stop(double withdrawal_timeout_s = HTTP_TIMEOUT);
+    // Gives up the requests of `start` and of the send loop now (Ctrl-C while `start` waits on
+    // a service that does not answer): `start` skips what it has not sent and starts no send
+    // thread. Any thread; the withdrawal of `stop` still goes out.
+    void cancel_requests();
 
     // Sends the flight plan; true when the service accepted it.
     bool register_flight_plan();
@@ -74,6 +96,7 @@ class TarvelClient {
     bool is_running() const { return running_.load(); }
     int messages_sent() const { return messages_sent_.load(); }
     int http_errors() const { return http_errors_.load(); }
+    ReportStatus report_status() const;
 
     const std::string& server_url() const { return server_url_; }
     const std::string& api_url() const { return api_url_; }
@@ -83,12 +106,34 @@ class TarvelClient {
     const TarvelClientOptions& options() const { return options_; }
 
   private:
+    void check_service_health();
+    void send_initial_report();
+    void start_send_thread();
+
     void send_loop();
     void send_one_pass(long pass, double now);
+    std::shared_ptr<const GPSData> fixed_atc_position(long pass) const;
+    // Sends the withdrawal once per stale period; true while the data is stale.
+    bool withdraw_if_stale();
+    bool report_due(long pass, double now, bool have_position) const;
+    void send_report(long pass, double now, const GPSData& gps);
+    void on_report_sent(const HttpReply& reply, double now);
+    void on_report_failed(const HttpReply& reply, double now);
+
     void step_flight_phase(const GPSData& gps);
     void create_flight_record();
     nlohmann::ordered_json position_report(const GPSData& gps, double timestamp) const;
     void wait_for_send_thread(double timeout_s);
+    // Where the flight plan stands after an attempt that returned `registered`.
+    void note_flight_plan(bool registered);
+
+    // Console lines: every one is cleaned of the key, and a reply's excerpt is cut after the
+    // cleaning, so that no part of the key survives the cut.
+    void atc_line(const std::string& line) const;
+    void atc_always(const std::string& line) const;
+    void plain_line(const std::string& line) const;
+    std::string excerpt(const std::string& body, std::size_t max_chars) const;
+    RequestControl cancellable() const { return RequestControl{&cancelled_, std::nullopt}; }
 
     TarvelClientOptions options_;
     Clock& clock_;
@@ -102,18 +147,25 @@ class TarvelClient {
     std::unique_ptr<HttpSession> http_session_;
 
     std::atomic<bool> running_{false};
+    std::atomic<bool> cancelled_{false};
     std::atomic<int> messages_sent_{0};
     std::atomic<int> http_errors_{0};
 
     mutable std::mutex state_mutex_;
     std::string squawk_code_;
     std::string current_aircraft_status_ = "unknown";
+    ReportStatus report_status_;
 
     // Owned by the send thread.
     double last_send_time_ = 0.0;
     bool stale_disconnect_sent_ = false;
+    double next_attempt_time_ = 0.0;  // no attempt before this while failing
+    double retry_delay_s_ = 0.0;
     std::shared_ptr<aircraft> aircraft_status_obj_;
     std::unique_ptr<WendraLedger> ledger_;
+
+    // The flight plan's last reply: start's, then the send thread's.
+    HttpReply flight_plan_reply_;
 
     std::thread send_thread_;
     std::mutex thread_done_mutex_;

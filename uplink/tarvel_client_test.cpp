@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -9,6 +10,8 @@
 #include "support/clock.h"
 #include "support/config_utils.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 
@@ -19,18 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* KEY = "test-key-1";
 
-// Waits in real time until `done` holds; the client's own time runs on a manual clock.
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 5000ms) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
+using testing::eventually;
 
 std::string xgps(double lon, double lat, double alt_m, double track, double speed_ms) {
     return "XGPSTest," + std::to_string(lon) + "," + std::to_string(lat) + "," +
@@ -44,10 +36,7 @@ std::string xgps(double lon, double lat, double alt_m, double track, double spee
 class UplinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions service_options;
-        service_options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(service_options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         use_source(system_clock());
         set_base_dir_for_testing(program_dir.path().string());
     }
@@ -195,21 +184,65 @@ TEST_F(UplinkTest, StaleDataIsWithdrawnOncePerSilence) {
     EXPECT_EQ(count_deletes(), 3);  // and the final one at stop
 }
 
-TEST_F(UplinkTest, RejectedReportsAreRetriedEveryPassAndCounted) {
-    auto o = options();
-    o.api_key = "unknown-key";
-    make_client(o);
+// An outage gets one attempt a second at most, then fewer: the wait doubles up to 10 s. Each
+// attempt is counted; the first success brings back the once-a-second cadence.
+TEST_F(UplinkTest, FailingReportsBackOffAndTheFirstSuccessRestoresTheCadence) {
+    standin::Fault outage = standin::Fault::answer(503);
+    outage.method = "PUT";
+    service->set_fault("/api/position", outage);
+    make_client(options());
+    ::testing::internal::CaptureStdout();
     client->start();
     fly(9.99, 53.63, 16.0);
-    ASSERT_TRUE(eventually([&] { return client->http_errors() >= 5; }));
-    double before = clock.now();
-    int errors = client->http_errors();
-    ASSERT_TRUE(eventually([&] { return client->http_errors() >= errors + 3; }));
+    ASSERT_TRUE(eventually([&] { return client->http_errors() >= 8; }));
+    ReportStatus failing = client->report_status();
+    EXPECT_GE(failing.consecutive_failures, 7);
+    EXPECT_NE(failing.last_reason.find("503"), std::string::npos) << failing.last_reason;
+    EXPECT_EQ(failing.retry_delay_s, RETRY_BACKOFF_MAX);
+
+    service->clear_faults();
+    ASSERT_TRUE(reports(3));
     client->stop();
-    EXPECT_EQ(client->messages_sent(), 0);
-    // A retry follows every 0.1 s pass, not once a second.
-    EXPECT_LT(clock.now() - before, 3 * UPDATE_INTERVAL);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(client->report_status().consecutive_failures, 0);
+    EXPECT_EQ(client->report_status().last_reason, "");
+
+    struct Attempt {
+        double stamp;
+        bool ok;
+    };
+    std::vector<Attempt> attempts;  // every attempt after the initial report
+    for (const auto& r : service->requests_to("/api/position")) {
+        if (r.method == "PUT") {
+            attempts.push_back({(*r.json)["timestamp"].get<double>(), r.status == 200});
+        }
+    }
+    attempts.erase(attempts.begin());
+    const auto first_success = static_cast<size_t>(
+        std::find_if(attempts.begin(), attempts.end(), [](const Attempt& a) { return a.ok; }) -
+        attempts.begin());
+    const int errors = static_cast<int>(first_success);
+    EXPECT_EQ(client->http_errors(), errors);
+    ASSERT_GE(first_success, 7u);
+    ASSERT_GE(attempts.size(), first_success + 3);
+    const double expected[] = {1, 2, 4, 8, 10, 10};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_NEAR(attempts[i + 1].stamp - attempts[i].stamp, expected[i], 0.15)
+            << "after failure " << i + 1;
+    }
+    // The success came within one wait of the recovery, and the next report a second later.
+    EXPECT_LE(attempts[first_success].stamp - attempts[first_success - 1].stamp,
+              RETRY_BACKOFF_MAX + 0.15);
+    EXPECT_NEAR(attempts[first_success + 1].stamp - attempts[first_success].stamp, UPDATE_INTERVAL,
+                0.15);
     EXPECT_EQ(service->requests_to("/api/airport").size(), 0u);  // no airports given
+    // One pair of error lines per attempt, not per pass.
+    size_t error_lines = 0;
+    for (auto at = out.find("HTTP error sending position"); at != std::string::npos;
+         at = out.find("HTTP error sending position", at + 1)) {
+        ++error_lines;
+    }
+    EXPECT_EQ(error_lines, static_cast<size_t>(errors));
 }
 
 TEST_F(UplinkTest, FailedAirportLookupsAreNotRetried) {
@@ -377,6 +410,58 @@ TEST_F(UplinkTest, ServiceFailuresArePrintedAndTheClientGoesOn) {
         EXPECT_NE(out.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(out.find(KEY), std::string::npos) << "the API key must never be printed";
+}
+
+// Every line that shows a reply body or an error is cleaned of the key, also when the key
+// straddles the cut of an excerpt; the lines themselves stay.
+TEST_F(UplinkTest, TheKeyQuotedBackByTheServiceIsNeverPrinted) {
+    const std::string secret = "Zq9SecretKx7Lm";
+    service->add_api_key(secret);
+    auto o = options();
+    o.api_key = secret;
+    o.departure_airport = "EDDH";
+    o.arrival_airport = "EKCH";
+    make_client(o);
+    auto fault = [](std::string body, int status, const char* method = "") {
+        standin::Fault f = standin::Fault::text_body(std::move(body), status);
+        f.method = method;
+        return f;
+    };
+    const std::string detail = R"({"detail": "invalid airport code for key )" + secret + "\"}";
+    ::testing::internal::CaptureStdout();
+    service->set_fault("/api/flightplan", fault(detail, 400));
+    EXPECT_FALSE(client->register_flight_plan());
+    service->set_fault("/api/flightplan", fault(detail, 418));
+    EXPECT_FALSE(client->register_flight_plan());
+    service->set_fault("/api/flightplan", fault(std::string(195, '.') + secret, 502));
+    EXPECT_FALSE(client->register_flight_plan());
+    service->set_fault("/api/flightplan", fault(R"({"message": ")" + secret + "\"}", 200));
+    EXPECT_TRUE(client->register_flight_plan());
+    service->set_fault("/api/airport", fault(std::string(95, '.') + secret, 500));
+    EXPECT_FALSE(client->get_airport_info("EDDH"));
+
+    service->set_fault("/api/position", fault(std::string(95, '.') + secret, 500, "PUT"));
+    client->start();
+    fly(9.99, 53.63, 16.0);
+    ASSERT_TRUE(eventually([&] { return client->http_errors() >= 1; }));
+    service->set_fault("/api/position", fault(R"({"echo": ")" + secret + "\"}", 200, "PUT"));
+    ASSERT_TRUE(reports(1));
+    service->set_fault("/api/position", fault(std::string(195, '.') + secret, 200, "PUT"));
+    const int sent = client->messages_sent();
+    ASSERT_TRUE(reports(sent + 2));
+    client->stop();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find(secret.substr(0, 5)), std::string::npos) << out;
+    for (const char* line :
+         {"[DEBUG ATC] Error (400 Bad Request): invalid airport code for key ***",
+          "[DEBUG ATC]   Response JSON: ",
+          "[DEBUG ATC] Error (418): invalid airport code for key ***",
+          "[DEBUG ATC]   Response text: ....", "[DEBUG ATC] Server response: {\"message\":\"***\"}",
+          "Error fetching airport info for EDDH: 500 - ....", "[DEBUG ATC]   Response: 500 - ....",
+          "[DEBUG ATC] Server response: {\"echo\":\"***\"}",
+          "[DEBUG ATC] Server response (text): ...."}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
 }
 
 TEST_F(UplinkTest, NoReplyAtAllIsReportedWithoutAResponseLine) {

@@ -82,25 +82,25 @@ struct Scene {
         };
         window = std::make_unique<QWidget>();
         map = new AircraftTrackerApp(window.get(), nullptr, false, options);
-        map->map_widget->setFixedSize(VIEW_W, VIEW_H);
-        map->map_widget->set_zoom(ZOOM);
-        map->map_widget->set_position(CENTRE_LAT, CENTRE_LON);
+        map->map_widget()->setFixedSize(VIEW_W, VIEW_H);
+        map->map_widget()->set_zoom(ZOOM);
+        map->map_widget()->set_position(CENTRE_LAT, CENTRE_LON);
 
         // An own position, so that every label carries its distance.
         UdpSocket sender;
         sender.send_to("XGPSAerofly FS 4,8.5,50.0,1000.0,90.0,120.0", "127.0.0.1",
-                       map->udp_receiver->port());
-        spin_until([&] { return map->udp_receiver->latest_gps_data() != nullptr; });
+                       map->current_receiver()->port());
+        spin_until([&] { return map->current_receiver()->latest_gps_data() != nullptr; });
 
-        map->map_widget->render(&image);
+        map->map_widget()->render(&image);
         spin_until([&] {
-            const TileLoader& loader = map->map_widget->tile_loader();
+            const TileLoader& loader = map->map_widget()->tile_loader();
             return loader.in_flight() == 0 && loader.queued() == 0;
         });
 
         // Every aircraft inside the view: the hardest case for painting.
-        const LatLon top_left = map->map_widget->screen_to_lat_lon({0, 0});
-        const LatLon bottom_right = map->map_widget->screen_to_lat_lon({VIEW_W - 200.0, VIEW_H});
+        const LatLon top_left = map->map_widget()->screen_to_lat_lon({0, 0});
+        const LatLon bottom_right = map->map_widget()->screen_to_lat_lon({VIEW_W - 200.0, VIEW_H});
         std::uniform_real_distribution<double> lat(bottom_right.lat_deg, top_left.lat_deg);
         std::uniform_real_distribution<double> lon(top_left.lon_deg, bottom_right.lon_deg);
         std::uniform_real_distribution<double> heading(0.0, 360.0);
@@ -124,7 +124,7 @@ struct Scene {
             aircraft.push_back(record);
         }
         map->update_traffic_markers(next_traffic());
-        map->map_widget->render(&image);
+        map->map_widget()->render(&image);
     }
 
     ~Scene() { apply_cli_terminal_debug(std::nullopt); }
@@ -154,7 +154,7 @@ void BM_Refresh(benchmark::State& state) {
         const TrafficMap traffic = scene.next_traffic();
         state.ResumeTiming();
         scene.map->update_traffic_markers(traffic);
-        scene.map->map_widget->render(&scene.image);
+        scene.map->map_widget()->render(&scene.image);
         benchmark::DoNotOptimize(scene.image.constBits());
     }
     state.counters["aircraft"] = double(state.range(0));

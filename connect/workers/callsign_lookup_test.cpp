@@ -8,6 +8,8 @@
 #include "connect/workers/testing/ui_queue.h"
 #include "support/config_utils.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
+#include "support/testing/standin_service.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
 
@@ -22,12 +24,7 @@ constexpr double QUICK_INTERVAL_S = 0.02;
 
 class CallsignLookupTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
-    }
+    void SetUp() override { service = testing::start_standin_with_key(KEY); }
 
     std::shared_ptr<TarvelClient> make_client(std::shared_ptr<SimulatorDataSource> source = {}) {
         TarvelClientOptions options;
@@ -111,11 +108,7 @@ TEST_F(CallsignLookupTest, AsksAroundTheSimulatorPositionWhenThereIsOne) {
     source->start();
     UdpSocket simulator;
     simulator.send_to("XGPSAerofly FS,8.5622,50.0379,110,250.0,0", "127.0.0.1", source->udp_port());
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!source->get_latest_gps() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(2ms);
-    }
-    ASSERT_TRUE(source->get_latest_gps());
+    ASSERT_TRUE(testing::eventually([&] { return source->get_latest_gps() != nullptr; }));
 
     auto lookup = make_lookup(make_client(source));
     lookup->start();

@@ -7,6 +7,7 @@
 
 #include "connect/workers/testing/ui_queue.h"
 #include "support/config_utils.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -24,10 +25,7 @@ class ClientWorkerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         set_base_dir_for_testing(program_dir.path().string());
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
     }
     void TearDown() override {
         finish();
@@ -144,19 +142,21 @@ TEST_F(ClientWorkerTest, ChecksThatFailEndTheWorkerWithoutAClient) {
         bool key_refused;
     };
     const Case cases[] = {
-        {"health 503",
-         [](standin::Service& s) { s.set_fault("/api/health", standin::Fault::answer(503)); },
-         KEY,
-         {"Making GET /api/health request...", "Server health check failed: 503"},
-         {false, "Server error: 503"},
-         false},
-        {"unknown key",
-         [](standin::Service&) {},
-         "not-a-known-key",
-         {"Making PUT /api/position request to validate API key...",
-          "ERROR: Invalid API key (401 Unauthorized)", "Please check your API key and try again"},
-         {false, "Invalid API key"},
-         true},
+        {.name = "health 503",
+         .prepare =
+             [](standin::Service& s) { s.set_fault("/api/health", standin::Fault::answer(503)); },
+         .key = KEY,
+         .last_lines = {"Making GET /api/health request...", "Server health check failed: 503"},
+         .indicator = {false, "Server error: 503"},
+         .key_refused = false},
+        {.name = "unknown key",
+         .prepare = [](standin::Service&) {},
+         .key = "not-a-known-key",
+         .last_lines = {"Making PUT /api/position request to validate API key...",
+                        "ERROR: Invalid API key (401 Unauthorized)",
+                        "Please check your API key and try again"},
+         .indicator = {false, "Invalid API key"},
+         .key_refused = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +245,35 @@ TEST_F(ClientWorkerTest, DebugModeLogsTheKeyCheckBodies) {
         << *(payload + 2);
     for (const auto& line : lines) {
         EXPECT_EQ(line.find(KEY), std::string::npos) << "the key must never reach the log";
+    }
+}
+
+// A service that quotes the key back: in a "detail", in a body preview (cut just inside the
+// key) and in debug bodies. The log shows none of it, not even the key's first characters.
+TEST_F(ClientWorkerTest, TheKeyQuotedBackByTheServiceNeverReachesTheLog) {
+    const std::string quoted_detail = R"({"detail": "no such key: )" + std::string(KEY) + "\"}";
+    const std::string quoted_text = std::string(195, '.') + KEY;
+    for (const std::string& body : {quoted_detail, quoted_text}) {
+        finish();
+        if (client) {
+            client->stop();
+        }
+        lines.clear();
+        worker_done = false;
+        control.cancelled = false;
+        control.wake.clear();
+        standin::Fault fault = standin::Fault::text_body(body, 500);
+        fault.method = "PUT";
+        fault.remaining = 1;
+        service->set_fault("/api/position", fault);
+        start_worker(tower_options(), ClientWorkerSettings{true, DataSourceType::UDP});
+        wait_for_line("Client started successfully");
+        bool quoted_line = false;
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.find(std::string(KEY).substr(0, 4)), std::string::npos) << line;
+            quoted_line = quoted_line || line.find("***") != std::string::npos;
+        }
+        EXPECT_TRUE(quoted_line) << "the lines that quote the body are still there";
     }
 }
 

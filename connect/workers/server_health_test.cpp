@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/testing/standin_service.h"
 #include "tools/standin/service.h"
 #include "uplink/http_session.h"
 
@@ -12,12 +13,7 @@ constexpr const char* KEY = "health-key";
 
 class ServerHealthTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
-    }
+    void SetUp() override { service = testing::start_standin_with_key(KEY); }
 
     ServerHealth check() { return check_server_health(session, service->base_url()); }
 

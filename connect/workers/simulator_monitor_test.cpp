@@ -7,23 +7,14 @@
 
 #include "intake/simulator_data_source.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
 
 namespace tarvel {
 namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 5000ms) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
+using testing::eventually;
 
 TEST(SimulatorMonitor, NotesTheArrivalOfEveryDatagramByItsClock) {
     ManualClock clock(1000.0);

@@ -7,6 +7,7 @@
 
 #include "intake/simulator_data_source.h"
 #include "support/stop_signal.h"
+#include "support/testing/eventually.h"
 
 namespace tarvel {
 namespace {
@@ -14,11 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool eventually_finished(const SourceDetection& detection) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!detection.finished() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(2ms);
-    }
-    return detection.finished();
+    return testing::eventually([&] { return detection.finished(); });
 }
 
 TEST(SourceDetection, HandsBackTheSourceOrTheFactoryError) {

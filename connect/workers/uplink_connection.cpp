@@ -1,5 +1,7 @@
 #include "connect/workers/uplink_connection.h"
 
+#include <chrono>
+
 #include "uplink/tarvel_client.h"
 
 namespace tarvel {
@@ -45,28 +47,41 @@ bool UplinkConnection::callsign_lookup_running() const {
     return lookup_ && lookup_->running();
 }
 
-void UplinkConnection::begin_stop(bool stop_client, std::function<void()> on_stopped) {
+void UplinkConnection::begin_stop(bool stop_client, std::function<void()> on_stopped,
+                                  double withdrawal_timeout_s) {
     if (stopping()) {
         return;
     }
     control_.cancelled.store(true);
     control_.wake.set();
     stop_callsign_lookup();
-    stop_thread_ = std::thread([this, stop_client, on_stopped = std::move(on_stopped)] {
-        if (stop_client) {
-            std::lock_guard lock(control_.start_mutex);
-            try {
-                client_->stop();
-            } catch (...) {
-                // Stopping goes as far as it can; the connection ends in any case.
+    stop_thread_ =
+        std::thread([this, stop_client, withdrawal_timeout_s, on_stopped = std::move(on_stopped)] {
+            if (stop_client) {
+                std::lock_guard lock(control_.start_mutex);
+                try {
+                    client_->stop(withdrawal_timeout_s);
+                } catch (...) {
+                    // Stopping goes as far as it can; the connection ends in any case.
+                }
             }
-        }
-        // The connection is over: a check or lookup request still waiting for a slow service
-        // has nothing left to report, so it is cut short instead of running into its time-out.
-        client_->http_session().abort();
-        join_workers();
-        post_(on_stopped);
-    });
+            {
+                std::lock_guard lock(stopped_mutex_);
+                client_stopped_ = true;
+            }
+            stopped_changed_.notify_all();
+            // The connection is over: a check or lookup request still waiting for a slow service
+            // has nothing left to report, so it is cut short instead of running into its time-out.
+            client_->http_session().abort();
+            join_workers();
+            post_(on_stopped);
+        });
+}
+
+bool UplinkConnection::wait_client_stopped(double timeout_s) {
+    std::unique_lock lock(stopped_mutex_);
+    return stopped_changed_.wait_for(lock, std::chrono::duration<double>(timeout_s),
+                                     [this] { return client_stopped_; });
 }
 
 void UplinkConnection::abandon() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,7 +51,12 @@ class UplinkConnection {
     // starts the client (or waits until that start is over), stops the client when
     // `stop_client` (which withdraws the position), and waits for the worker and the lookup.
     // Then `on_stopped` runs on the user-interface thread. Once per connection.
-    void begin_stop(bool stop_client, std::function<void()> on_stopped);
+    // The client's final withdrawal waits at most `withdrawal_timeout_s` for the service.
+    void begin_stop(bool stop_client, std::function<void()> on_stopped,
+                    double withdrawal_timeout_s = 5.0);
+    // Waits at most `timeout_s` until the stop thread has stopped the client (its final
+    // withdrawal answered or failed). True when it has.
+    bool wait_client_stopped(double timeout_s);
     // Whether begin_stop has been called.
     bool stopping() const { return stop_thread_.joinable(); }
 
@@ -68,6 +75,9 @@ class UplinkConnection {
     std::thread worker_thread_;
     std::unique_ptr<CallsignLookup> lookup_;
     std::thread stop_thread_;
+    std::mutex stopped_mutex_;
+    std::condition_variable stopped_changed_;
+    bool client_stopped_ = false;
 };
 
 }  // namespace tarvel

@@ -6,6 +6,7 @@
 
 #include "connect/workers/testing/ui_queue.h"
 #include "support/config_utils.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -22,10 +23,7 @@ class UplinkConnectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         set_base_dir_for_testing(program_dir.path().string());
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
     }
     void TearDown() override {
         connection.reset();

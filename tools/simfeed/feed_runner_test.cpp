@@ -131,7 +131,8 @@ TEST_F(FeedRunnerTest, StopEndsTheFlightEarly) {
     FeedRunner runner(profile, real_time, traffic, options);
     StopSignal stop;
     auto running = std::async(std::launch::async, [&] { return runner.run(stop); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The flight is under way once its first position arrives.
+    EXPECT_TRUE(position_socket.receive(2.0));
     stop.set();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     EXPECT_FALSE(running.get());

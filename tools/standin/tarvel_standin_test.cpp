@@ -47,15 +47,27 @@ TEST(FaultOptionTest, ReadsMethodPathAndValue) {
         const char* value;
     };
     const Case cases[] = {
-        {"/api/traffic=503", true, "", "/api/traffic", "503"},
-        {"put:/api/position=401", true, "PUT", "/api/position", "401"},
-        {"*=2.5", true, "", "*", "2.5"},
-        {"/api/health=<p>a=b</p>", true, "", "/api/health", "<p>a=b</p>"},
-        {"/api/health=", true, "", "/api/health", ""},
-        {"api/traffic=503", false, "", "", ""},
-        {"/api/traffic", false, "", "", ""},
-        {":/api/traffic=1", false, "", "", ""},
-        {"=503", false, "", "", ""},
+        {.text = "/api/traffic=503",
+         .valid = true,
+         .method = "",
+         .path = "/api/traffic",
+         .value = "503"},
+        {.text = "put:/api/position=401",
+         .valid = true,
+         .method = "PUT",
+         .path = "/api/position",
+         .value = "401"},
+        {.text = "*=2.5", .valid = true, .method = "", .path = "*", .value = "2.5"},
+        {.text = "/api/health=<p>a=b</p>",
+         .valid = true,
+         .method = "",
+         .path = "/api/health",
+         .value = "<p>a=b</p>"},
+        {.text = "/api/health=", .valid = true, .method = "", .path = "/api/health", .value = ""},
+        {.text = "api/traffic=503", .valid = false, .method = "", .path = "", .value = ""},
+        {.text = "/api/traffic", .valid = false, .method = "", .path = "", .value = ""},
+        {.text = ":/api/traffic=1", .valid = false, .method = "", .path = "", .value = ""},
+        {.text = "=503", .valid = false, .method = "", .path = "", .value = ""},
     };
     for (const Case& c : cases) {
         auto option = parse_fault_option(c.text);

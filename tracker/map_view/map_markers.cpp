@@ -14,10 +14,26 @@ constexpr double TEXT_GAP_PX = 3.0;    // between the icon's right edge and the 
 constexpr double TEXT_PAD_X_PX = 2.0;  // text box padding
 constexpr double TEXT_PAD_Y_PX = 1.0;
 constexpr double MIN_HIT_SIZE_PX = 12.0;  // small icons still get a target a finger can hit
-// Before laying a text out, a marker this far outside the view can be skipped unseen: texts
-// grow to the right, and none is expected to be wider or taller than this.
-constexpr double TEXT_REACH_X_PX = 1200.0;
-constexpr double TEXT_REACH_Y_PX = 300.0;
+
+// A line of more than MAX_LABEL_CHARS characters cut to fit, ending in "…"; whole characters
+// only, so that a pair of surrogates is never split.
+QString shortened(QStringView line) {
+    if (line.size() <= MAX_LABEL_CHARS) {
+        return line.toString();
+    }
+    qsizetype cut = 0;
+    int characters = 0;
+    for (qsizetype at = 0; at < line.size(); ++characters) {
+        if (characters == MAX_LABEL_CHARS - 1) {
+            cut = at;
+        }
+        at += (line[at].isHighSurrogate() && at + 1 < line.size()) ? 2 : 1;
+    }
+    if (characters <= MAX_LABEL_CHARS) {
+        return line.toString();
+    }
+    return line.left(cut).toString() + QChar(0x2026);
+}
 
 }  // namespace
 
@@ -177,6 +193,31 @@ bool MarkerLayer::set_click_handler(MarkerId id, MarkerClickHandler on_click) {
     return true;
 }
 
+bool MarkerLayer::set_label_priority(MarkerId id, int priority) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    marker->label_priority = priority;
+    return true;
+}
+
+bool MarkerLayer::set_halo(MarkerId id, const QColor& colour) {
+    Marker* marker = find(id);
+    if (!marker) {
+        return false;
+    }
+    marker->halo = colour;
+    return true;
+}
+
+void MarkerLayer::set_label_focus(std::optional<LatLon> focus) {
+    label_focus_unit_.reset();
+    if (focus) {
+        label_focus_unit_ = lat_lon_to_unit(*focus);
+    }
+}
+
 std::optional<LatLon> MarkerLayer::position(MarkerId id) const {
     const Marker* marker = find(id);
     return marker ? std::optional(marker->position) : std::nullopt;
@@ -242,7 +283,7 @@ void MarkerLayer::lay_out(Marker& marker) {
     marker.line_height = typesetter.line_height_px();
     double width = 0.0;
     for (const QStringView line : qTokenize(marker.text, u'\n')) {
-        LabelLine laid_out = typesetter.set_line(line);
+        LabelLine laid_out = typesetter.set_line(shortened(line));
         width = std::max(width, laid_out.width_px);
         marker.lines.append(std::move(laid_out));
     }
@@ -262,55 +303,98 @@ void MarkerLayer::sort_if_needed() {
 void MarkerLayer::paint(QPainter& painter, const MapViewport& viewport) {
     sort_if_needed();
     const QRectF view = viewport.rect();
-    const ResolvedStyle* current_style = nullptr;
+    visible_.clear();
+    requests_.clear();
+    drawn_labels_.clear();
+    drawn_icons_.clear();
+
+    // Icons first, in drawing order; every label comes after, so that none is hidden.
+    painter.setPen(Qt::NoPen);
     for (Marker* marker : drawing_order_) {
         const QPointF at = viewport.unit_to_screen(marker->unit);
-        if (at.x() < -TEXT_REACH_X_PX || at.x() > view.right() + marker->icon_size.width() ||
-            at.y() < -TEXT_REACH_Y_PX || at.y() > view.bottom() + TEXT_REACH_Y_PX) {
+        const QSizeF half_icon = marker->icon_size / 2.0;
+        if (at.x() + half_icon.width() < 0.0 || at.x() - half_icon.width() > view.right() ||
+            at.y() + half_icon.height() < 0.0 || at.y() - half_icon.height() > view.bottom()) {
             continue;
         }
+        marker->at = at;
+        visible_.push_back(marker);
+        const QRectF icon_box(at - QPointF(half_icon.width(), half_icon.height()),
+                              marker->icon_size);
+        if (marker->halo.alpha() > 0) {
+            const double radius = std::max(half_icon.width(), half_icon.height()) + 5.0;
+            QColor fill = marker->halo;
+            fill.setAlpha(fill.alpha() * 2 / 5);
+            painter.setBrush(fill);
+            painter.setPen(QPen(marker->halo, 2.5));
+            painter.drawEllipse(at, radius, radius);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::NoBrush);
+        }
+        if (!marker->shown_icon.isNull()) {
+            painter.drawPixmap(viewport.snap(icon_box.topLeft()), marker->shown_icon);
+        }
+        drawn_icons_.push_back({marker->id, icon_box});
+    }
+
+    const QPointF focus =
+        label_focus_unit_ ? viewport.unit_to_screen(*label_focus_unit_) : view.center();
+    for (Marker* marker : visible_) {
         if (!marker->layout_valid) {
             lay_out(*marker);
         }
         const QSizeF half_icon = marker->icon_size / 2.0;
-        const QPointF text_at(at.x() + half_icon.width() + TEXT_GAP_PX + TEXT_PAD_X_PX,
-                              at.y() - marker->text_size.height() / 2.0);
-        const double right = marker->lines.isEmpty()
-                                 ? at.x() + half_icon.width()
-                                 : text_at.x() + marker->text_size.width() + TEXT_PAD_X_PX;
-        const double half_height =
-            std::max(half_icon.height(), marker->text_size.height() / 2.0 + TEXT_PAD_Y_PX);
-        if (right < 0.0 || at.x() - half_icon.width() > view.right() ||
-            at.y() + half_height < 0.0 || at.y() - half_height > view.bottom()) {
-            continue;
+        LabelRequest request;
+        request.icon =
+            QRectF(marker->at - QPointF(half_icon.width(), half_icon.height()), marker->icon_size);
+        if (!marker->lines.isEmpty()) {
+            request.box = marker->text_size + QSizeF(2 * TEXT_PAD_X_PX, 2 * TEXT_PAD_Y_PX);
         }
-
-        if (!marker->shown_icon.isNull()) {
-            painter.drawPixmap(viewport.snap(at - QPointF(half_icon.width(), half_icon.height())),
-                               marker->shown_icon);
-        }
-        if (marker->lines.isEmpty()) {
-            continue;
-        }
-        const ResolvedStyle& resolved = style_of(*marker);
-        const MarkerTextStyle& style = resolved.style;
-        if (&resolved != current_style) {
-            painter.setFont(style.font);
-            painter.setPen(style.color);
-            current_style = &resolved;
-        }
-        if (style.background.alpha() > 0) {
-            painter.fillRect(QRectF(text_at.x() - TEXT_PAD_X_PX, text_at.y() - TEXT_PAD_Y_PX,
-                                    marker->text_size.width() + 2 * TEXT_PAD_X_PX,
-                                    marker->text_size.height() + 2 * TEXT_PAD_Y_PX),
-                             style.background);
-        }
-        QPointF line_at = viewport.snap(text_at);
-        for (const LabelLine& line : marker->lines) {
-            resolved.typesetter.draw(painter, line_at, line);
-            line_at.ry() += marker->line_height;
-        }
+        request.priority = marker->label_priority;
+        const QPointF d = marker->at - focus;
+        request.tie = d.x() * d.x() + d.y() * d.y();
+        requests_.push_back(request);
     }
+
+    const ResolvedStyle* current_style = nullptr;
+    if (placement_on_) {
+        const std::vector<std::optional<QRectF>>& boxes = placer_.place(requests_, view);
+        for (std::size_t i = 0; i < visible_.size(); ++i) {
+            if (boxes[i]) {
+                draw_label(painter, *visible_[i], *boxes[i], viewport, current_style);
+            }
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < visible_.size(); ++i) {
+        const LabelRequest& request = requests_[i];
+        if (request.box.isEmpty()) {
+            continue;
+        }
+        const QPointF corner(request.icon.right() + TEXT_GAP_PX,
+                             request.icon.center().y() - request.box.height() / 2.0);
+        draw_label(painter, *visible_[i], QRectF(corner, request.box), viewport, current_style);
+    }
+}
+
+void MarkerLayer::draw_label(QPainter& painter, const Marker& marker, const QRectF& box,
+                             const MapViewport& viewport, const ResolvedStyle*& current_style) {
+    const ResolvedStyle& resolved = style_of(marker);
+    const MarkerTextStyle& style = resolved.style;
+    if (&resolved != current_style) {
+        painter.setFont(style.font);
+        painter.setPen(style.color);
+        current_style = &resolved;
+    }
+    if (style.background.alpha() > 0) {
+        painter.fillRect(box, style.background);
+    }
+    QPointF line_at = viewport.snap(box.topLeft() + QPointF(TEXT_PAD_X_PX, TEXT_PAD_Y_PX));
+    for (const LabelLine& line : marker.lines) {
+        resolved.typesetter.draw(painter, line_at, line);
+        line_at.ry() += marker.line_height;
+    }
+    drawn_labels_.push_back({marker.id, box});
 }
 
 std::optional<MarkerId> MarkerLayer::hit(QPointF screen_px, const MapViewport& viewport) {

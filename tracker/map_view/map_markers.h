@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tracker/map_view/icon_rotation.h"
+#include "tracker/map_view/label_placement.h"
 #include "tracker/map_view/label_typesetter.h"
 #include "tracker/map_view/map_viewport.h"
 #include "tracker/map_view/web_mercator.h"
@@ -44,11 +45,26 @@ struct MarkerTextStyle {
     friend bool operator==(const MarkerTextStyle&, const MarkerTextStyle&) = default;
 };
 
+// A label as the last paint drew it.
+struct DrawnLabel {
+    MarkerId id;
+    QRectF box;  // the label's box on screen, padding included
+};
+
+// A label line longer than this many characters ends in "…".
+inline constexpr int MAX_LABEL_CHARS = 40;
+
 // The markers of one map view and their drawing: an icon centred on a position, optionally
 // turned by a heading, with a text beside it, attached data and a click handler. Markers are
 // drawn by ascending z, markers of equal z in order of creation. Only markers inside the view
 // are laid out and drawn; text layouts and turned icons are kept until they change, so a
-// paint allocates nothing. User-interface thread only.
+// paint allocates nothing.
+//
+// Labels are drawn after all icons. With label placement on (the default) no two labels
+// overlap and none covers an icon: they are placed by label priority, then by nearness to the
+// label focus (the view's centre when there is none), each beside its icon where there is
+// room, moved inward at the view's edges; a label without room is left out while its icon
+// stays. User-interface thread only.
 class MarkerLayer {
   public:
     MarkerLayer();
@@ -66,6 +82,19 @@ class MarkerLayer {
     bool set_text_style(MarkerId id, const MarkerTextStyle& style);
     bool set_data(MarkerId id, QVariant data);
     bool set_click_handler(MarkerId id, MarkerClickHandler on_click);
+    // Higher priorities get their label placed first (default 0).
+    bool set_label_priority(MarkerId id, int priority);
+    // A ring of colour behind the icon (transparent: none).
+    bool set_halo(MarkerId id, const QColor& colour);
+
+    // Label placement on or off (off: every label right of its icon, as it comes).
+    void set_label_placement(bool on) { placement_on_ = on; }
+    bool label_placement() const { return placement_on_; }
+    // Labels of equal priority nearer this point are placed first; nothing: the view's centre.
+    void set_label_focus(std::optional<LatLon> focus);
+    // The labels and icons the last paint drew.
+    const std::vector<DrawnLabel>& drawn_labels() const { return drawn_labels_; }
+    const std::vector<DrawnLabel>& drawn_icons() const { return drawn_icons_; }
 
     bool contains(MarkerId id) const { return markers_.count(id.value) != 0; }
     std::size_t size() const { return markers_.size(); }
@@ -111,6 +140,9 @@ class MarkerLayer {
         double line_height = 0.0;
         QVariant data;
         MarkerClickHandler on_click;
+        int label_priority = 0;
+        QColor halo = Qt::transparent;
+        QPointF at;  // screen position during a paint
     };
 
     Marker* find(MarkerId id);
@@ -118,6 +150,8 @@ class MarkerLayer {
     void refresh_icon(Marker& marker);
     void lay_out(Marker& marker);
     void sort_if_needed();
+    void draw_label(QPainter& painter, const Marker& marker, const QRectF& box,
+                    const MapViewport& viewport, const ResolvedStyle*& current_style);
     const ResolvedStyle& style_of(const Marker& marker) const {
         return marker.style ? *marker.style : *default_style_;
     }
@@ -131,6 +165,14 @@ class MarkerLayer {
     std::vector<std::weak_ptr<const ResolvedStyle>> styles_in_use_;
     std::shared_ptr<const ResolvedStyle> default_style_;
     RotatedIconCache rotated_icons_;
+    bool placement_on_ = true;
+    std::optional<QPointF> label_focus_unit_;
+    LabelPlacer placer_;
+    // Kept between paints so that a paint allocates nothing once they have grown.
+    std::vector<Marker*> visible_;
+    std::vector<LabelRequest> requests_;
+    std::vector<DrawnLabel> drawn_labels_;
+    std::vector<DrawnLabel> drawn_icons_;
 };
 
 }  // namespace tarvel::kestrow

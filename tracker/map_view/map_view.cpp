@@ -1,6 +1,7 @@
 #include "tracker/map_view/map_view.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -19,7 +20,10 @@ constexpr int TILE_REPAINT_DELAY_MS = 30;
 }  // namespace
 
 MapView::MapView(QWidget* parent, TileLoaderOptions options)
-    : QWidget(parent), loader_(new TileLoader(std::move(options), this)), tiles_(*loader_) {
+    : QWidget(parent),
+      loader_(new TileLoader(std::move(options), this)),
+      tiles_(*loader_, &BuiltinBasemap::shipped()),
+      link_opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers the whole widget
     setMinimumSize(64, 64);
     MarkerTextStyle style;
@@ -53,8 +57,15 @@ MapView::MapView(QWidget* parent, TileLoaderOptions options)
 MapView::~MapView() = default;
 
 void MapView::set_tile_server(const QString& url_template, int max_zoom) {
-    loader_->set_tile_server(url_template, max_zoom);
+    const bool builtin = url_template == QLatin1String(BUILTIN_BASEMAP_TEMPLATE);
+    loader_->set_tile_server(builtin ? QString() : url_template, max_zoom);
+    tiles_.set_basemap_only(builtin);
     tiles_.invalidate();
+    update();
+}
+
+void MapView::set_attribution(std::vector<AttributionPart> parts) {
+    attribution_ = std::move(parts);
     update();
 }
 
@@ -186,6 +197,24 @@ bool MapView::set_marker_click_handler(MarkerId id, MarkerClickHandler on_click)
     return markers_.set_click_handler(id, std::move(on_click));
 }
 
+bool MapView::set_marker_label_priority(MarkerId id, int priority) {
+    return repaint_if(markers_.set_label_priority(id, priority));
+}
+
+bool MapView::set_marker_halo(MarkerId id, const QColor& colour) {
+    return repaint_if(markers_.set_halo(id, colour));
+}
+
+void MapView::set_label_placement(bool on) {
+    markers_.set_label_placement(on);
+    update();
+}
+
+void MapView::set_label_focus(std::optional<LatLon> focus) {
+    markers_.set_label_focus(focus);
+    update();
+}
+
 void MapView::set_default_marker_text_style(const MarkerTextStyle& style) {
     markers_.set_default_text_style(style);
     update();
@@ -217,12 +246,43 @@ void MapView::clear_shapes() {
     update();
 }
 
+void MapView::set_trail(const std::string& key, const std::vector<TrailPoint>& points,
+                        const TrailStyle& style) {
+    trails_.set_trail(key, points, style);
+    update();
+}
+
+bool MapView::remove_trail(const std::string& key) {
+    return repaint_if(trails_.remove_trail(key));
+}
+
+void MapView::retain_trails(const std::function<bool(const std::string&)>& keep) {
+    trails_.retain(keep);
+    update();
+}
+
+void MapView::set_trail_time(double now_s, double max_age_s) {
+    trails_.set_time(now_s, max_age_s);
+    update();
+}
+
 void MapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const MapViewport view = viewport();
     tiles_.paint(painter, view);
+    const TileLayer::PaintStats& shown = tiles_.last_paint();
+    if (view.zoom >= BASEMAP_AIRPORT_MIN_ZOOM && shown.from_basemap > 0) {
+        paint_airports(painter, view, font(), BuiltinBasemap::shipped().airports());
+    }
     shapes_.paint(painter, view);
+    trails_.paint(painter, view);
     markers_.paint(painter, view);
+    scale_box_ = paint_scale_and_zoom(painter, view, font());
+    attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_);
+    notice_shown_ = shown.failed > 0;
+    if (notice_shown_) {
+        paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT));
+    }
 }
 
 void MapView::mousePressEvent(QMouseEvent* event) {
@@ -263,6 +323,18 @@ void MapView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const QPointF at = event->position();
+    for (const DrawnLink& link : attribution_links_) {
+        const QString scheme = link.link.scheme().toLower();
+        if (link.box.contains(at) && (scheme == "http" || scheme == "https")) {
+            if (link_opener_) {
+                link_opener_(link.link);
+            }
+            return;
+        }
+    }
+    if (attribution_box_.contains(at)) {
+        return;
+    }
     if (const std::optional<MarkerId> hit = markers_.hit(at, viewport())) {
         // A copy, because the handler may delete its own marker.
         const MarkerClickHandler handler = markers_.click_handler(*hit);

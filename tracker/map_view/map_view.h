@@ -1,9 +1,12 @@
 #pragma once
 
+#include "tracker/map_view/builtin_basemap.h"
 #include "tracker/map_view/map_markers.h"
+#include "tracker/map_view/map_overlays.h"
 #include "tracker/map_view/map_shapes.h"
 #include "tracker/map_view/tile_layer.h"
 #include "tracker/map_view/tile_loader.h"
+#include "tracker/map_view/trail_layer.h"
 #include "tracker/map_view/web_mercator.h"
 
 #include <QPointF>
@@ -14,6 +17,14 @@
 #include <vector>
 
 namespace tarvel::kestrow {
+
+// The tile "server" that is the built-in basemap: no network at all.
+inline constexpr const char* BUILTIN_BASEMAP_TEMPLATE = "builtin:basemap";
+// The notice shown while tiles cannot be had and the built-in map stands in for them.
+inline constexpr const char* OFFLINE_NOTICE_TEXT = "Map tiles unavailable: built-in map shown";
+
+// Opens a link of the attribution line (in the browser, by default).
+using LinkOpener = std::function<void(const QUrl&)>;
 
 // A slippy world map: Web-Mercator tiles of 256 pixels from a tile server, with markers, paths
 // and polygons over them. The user pans by dragging and zooms with the wheel (about the
@@ -37,6 +48,19 @@ class MapView : public QWidget {
     const QString& tile_server() const { return loader_->url_template(); }
     // Hosts for {s} (default "a", "b", "c").
     void set_tile_subdomains(const QStringList& subdomains);
+    // True while the built-in basemap is the chosen tile server.
+    bool builtin_basemap_only() const { return tiles_.basemap_only(); }
+    // The provider's attribution line, drawn in the lower right corner; its links open the
+    // provider's pages (http and https only).
+    void set_attribution(std::vector<AttributionPart> parts);
+    const std::vector<AttributionPart>& attribution() const { return attribution_; }
+    void set_link_opener(LinkOpener opener) { link_opener_ = std::move(opener); }
+    // What the last paint showed: the corner boxes, and whether the offline notice was up.
+    QRectF drawn_attribution_box() const { return attribution_box_; }
+    const std::vector<DrawnLink>& drawn_attribution_links() const { return attribution_links_; }
+    QRectF drawn_scale_box() const { return scale_box_; }
+    bool offline_notice_shown() const { return notice_shown_; }
+    const TileLayer::PaintStats& last_tile_paint() const { return tiles_.last_paint(); }
     // The User-Agent sent with every tile request (see tile_user_agent).
     void set_user_agent(const QString& user_agent);
     TileLoader& tile_loader() { return *loader_; }
@@ -74,6 +98,22 @@ class MapView : public QWidget {
     bool set_marker_text_style(MarkerId id, const MarkerTextStyle& style);
     bool set_marker_data(MarkerId id, QVariant data);
     bool set_marker_click_handler(MarkerId id, MarkerClickHandler on_click);
+    // Labels of higher priority are placed first and so are always shown when there is room
+    // beside their icon at all (default 0).
+    bool set_marker_label_priority(MarkerId id, int priority);
+    // A ring of colour behind the marker's icon, as for an emergency; transparent for none.
+    bool set_marker_halo(MarkerId id, const QColor& colour);
+    // Label placement (on by default): labels never overlap one another or hide an icon; a
+    // label without room near its icon is left out until zoom or space allows. Off: every
+    // label right of its icon.
+    void set_label_placement(bool on);
+    bool label_placement() const { return markers_.label_placement(); }
+    // Among labels of equal priority, those nearer this point are placed first (the own
+    // position); nothing: the view's centre.
+    void set_label_focus(std::optional<LatLon> focus);
+    // The labels and icons as the last paint drew them, in widget pixels.
+    const std::vector<DrawnLabel>& drawn_labels() const { return markers_.drawn_labels(); }
+    const std::vector<DrawnLabel>& drawn_icons() const { return markers_.drawn_icons(); }
     bool has_marker(MarkerId id) const { return markers_.contains(id); }
     std::optional<LatLon> marker_position(MarkerId id) const { return markers_.position(id); }
     QString marker_text(MarkerId id) const { return markers_.text(id); }
@@ -93,7 +133,19 @@ class MapView : public QWidget {
     bool delete_shape(ShapeId id);
     void clear_shapes();
     bool has_shape(ShapeId id) const { return shapes_.contains(id); }
+    std::vector<LatLon> shape_points(ShapeId id) const { return shapes_.points(id); }
     std::size_t shape_count() const { return shapes_.size(); }
+
+    // --- Trails (drawn above the shapes, below the markers) ---
+    // Sets the trail under `key` (oldest point first); it fades from full colour at the trail
+    // time to nothing at the trail age.
+    void set_trail(const std::string& key, const std::vector<TrailPoint>& points,
+                   const TrailStyle& style = {});
+    bool remove_trail(const std::string& key);
+    // Removes every trail whose key `keep` returns false for.
+    void retain_trails(const std::function<bool(const std::string&)>& keep);
+    void set_trail_time(double now_s, double max_age_s);
+    std::size_t trail_count() const { return trails_.size(); }
 
     QSize sizeHint() const override { return {800, 600}; }
 
@@ -122,6 +174,7 @@ class MapView : public QWidget {
     TileLoader* loader_;  // a child of this widget
     TileLayer tiles_;
     ShapeLayer shapes_;
+    TrailLayer trails_;
     MarkerLayer markers_;
     int zoom_ = 2;
     QPointF centre_unit_{0.5, 0.5};
@@ -132,6 +185,12 @@ class MapView : public QWidget {
     int wheel_remainder_ = 0;
     QTimer retry_timer_;
     QTimer tile_repaint_timer_;
+    std::vector<AttributionPart> attribution_;
+    LinkOpener link_opener_;
+    std::vector<DrawnLink> attribution_links_;
+    QRectF attribution_box_;
+    QRectF scale_box_;
+    bool notice_shown_ = false;
 };
 
 }  // namespace tarvel::kestrow

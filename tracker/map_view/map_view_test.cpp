@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
 
 namespace tarvel::kestrow {
 namespace {
@@ -84,8 +89,10 @@ TEST_F(MapViewTest, TilesLoadAndArePaintedAndASecondViewTakesThemFromDisk) {
         view.set_tile_server(server.url_template());
         view.set_zoom(1);  // the whole world: 2 x 2 tiles, exactly the view
         view.set_position(0.0, 0.0);
-        const QImage before = render(view);
-        EXPECT_EQ(before.pixelColor(128, 128), MAP_BACKGROUND_COLOR);
+        render(view);
+        // Until the tiles are there, the built-in map stands in for every one of them.
+        EXPECT_EQ(view.last_tile_paint().from_basemap, 4);
+        EXPECT_FALSE(view.offline_notice_shown()) << "loading is no failure";
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return view.tile_loader().stats().tiles_loaded == 4; }, 5000));
         const QImage after = render(view);
@@ -109,7 +116,7 @@ TEST_F(MapViewTest, TilesLoadAndArePaintedAndASecondViewTakesThemFromDisk) {
     EXPECT_EQ(render(second).pixelColor(40, 60), TEST_TILE_LIGHT);
 }
 
-TEST_F(MapViewTest, MissingTilesAndAnUnreachableServerLeaveTheBackgroundAndGrid) {
+TEST_F(MapViewTest, MissingTilesAndAnUnreachableServerShowTheBuiltInMapWithANotice) {
     TestTileServer server;
     const QString refused =
         QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(tarvel::testing::free_tcp_port());
@@ -129,15 +136,48 @@ TEST_F(MapViewTest, MissingTilesAndAnUnreachableServerLeaveTheBackgroundAndGrid)
         EXPECT_EQ(loader.stats().tiles_loaded, 0);
         const QImage image = render(view);
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
-        // Somewhere in the view a grid line, elsewhere the plain background.
-        bool grid = false;
+        EXPECT_TRUE(view.offline_notice_shown());
+        EXPECT_EQ(view.last_tile_paint().from_basemap, view.last_tile_paint().tiles);
+        // Bavaria is land on the built-in map.
+        EXPECT_EQ(image.pixelColor(40, 120), BASEMAP_LAND_COLOR);
+    }
+}
+
+TEST_F(MapViewTest, TheBuiltInMapDrawsTheCoastNearHamburgWithoutAnyServer) {
+    for (const QString& url_template : {QString(), QString(BUILTIN_BASEMAP_TEMPLATE)}) {
+        SCOPED_TRACE(url_template.toStdString());
+        MapView view(nullptr, options_in(cache_));
+        view.resize(800, 600);
+        view.set_tile_server(url_template);
+        view.set_zoom(9);
+        view.set_position(53.87, 8.70);  // Cuxhaven, where the Elbe meets the North Sea
+        const QImage image = render(view);
+        EXPECT_EQ(view.tile_loader().stats().requests_started, 0);
+        EXPECT_FALSE(view.offline_notice_shown()) << "nothing failed";
+        // The open sea to the north-west, the land to the south-east, and at the coast both
+        // and the coastline between them; never the plain background.
+        auto colour_at = [&](LatLon at) {
+            const QPointF px = view.lat_lon_to_screen(at);
+            return image.pixelColor(px.toPoint());
+        };
+        EXPECT_EQ(colour_at({54.10, 8.25}), BASEMAP_WATER_COLOR);
+        EXPECT_EQ(colour_at({53.70, 9.10}), BASEMAP_LAND_COLOR);
+        const QPoint coast = view.lat_lon_to_screen({53.87, 8.70}).toPoint();
+        bool water = false;
+        bool land = false;
         bool background = false;
-        for (int x = 0; x < image.width(); ++x) {
-            grid = grid || image.pixelColor(x, 5) == MAP_GRID_COLOR;
-            background = background || image.pixelColor(x, 5) == MAP_BACKGROUND_COLOR;
+        for (int dy = -40; dy <= 40; ++dy) {
+            for (int dx = -40; dx <= 40; ++dx) {
+                const QColor c = image.pixelColor(coast + QPoint(dx, dy));
+                water = water || c == BASEMAP_WATER_COLOR;
+                land = land || c == BASEMAP_LAND_COLOR;
+                background = background || c == MAP_BACKGROUND_COLOR;
+            }
         }
-        EXPECT_TRUE(grid);
-        EXPECT_TRUE(background);
+        EXPECT_TRUE(water && land);
+        EXPECT_FALSE(background);
+        // Airports from zoom 8: Hamburg's lies south-east of the view's centre.
+        EXPECT_FALSE(BuiltinBasemap::shipped().airports().empty());
     }
 }
 
@@ -348,6 +388,168 @@ QPixmap icon_from_assets(const char* name, int size, const QColor& fallback) {
 
 // Renders a view with tiles, traffic, a route and range rings for a person to look at; the
 // picture lands in the build folder's "screenshots".
+bool boxes_overlap(const QRectF& a, const QRectF& b) {
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+           b.top() < a.bottom();
+}
+
+TEST_F(MapViewTest, PlacedLabelsNeverOverlapOrHideAnIconAndThePriorOnesAreAlwaysShown) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(1200, 900);
+    view.set_zoom(8);
+    view.set_position(53.6, 10.0);
+    const QPixmap icon = square_icon(Qt::darkYellow);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(0.0, 1200.0);
+    std::uniform_real_distribution<double> y(0.0, 900.0);
+    std::vector<MarkerId> markers;
+    for (int i = 0; i < 500; ++i) {
+        const LatLon at = view.screen_to_lat_lon({x(random), y(random)});
+        markers.push_back(view.add_marker(
+            at, icon, QString("7000 TRF%1 EDDH/EKCH 12NM FL%2").arg(i).arg(100 + i % 300)));
+    }
+    // Placed last but first by priority: a selected and an emergency aircraft in the crowd,
+    // one of them at the right edge.
+    const MarkerId selected = markers[250];
+    const MarkerId emergency = view.add_marker(view.screen_to_lat_lon({1195, 450}), icon,
+                                               "7700 DLH4AB EDDF/EGLL 5NM FL350 EMERGENCY");
+    view.set_marker_label_priority(selected, ALWAYS_SHOWN_LABEL_PRIORITY + 2);
+    view.set_marker_label_priority(emergency, ALWAYS_SHOWN_LABEL_PRIORITY + 1);
+    view.set_marker_halo(emergency, Qt::red);
+    render(view);
+
+    const std::vector<DrawnLabel> labels = view.drawn_labels();
+    const std::vector<DrawnLabel> icons = view.drawn_icons();
+    EXPECT_EQ(icons.size(), 501u) << "every icon stays";
+    EXPECT_GT(labels.size(), 5u);
+    EXPECT_LT(labels.size(), 501u) << "a crowd this dense cannot show every label";
+    const QRectF area(0, 0, 1200, 900);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_TRUE(area.contains(labels[i].box)) << "label " << i << " is cut at the edge";
+        for (std::size_t j = i + 1; j < labels.size(); ++j) {
+            ASSERT_FALSE(boxes_overlap(labels[i].box, labels[j].box)) << i << " and " << j;
+        }
+        // Only the labels that are always shown may, in a crowd, cover another icon.
+        if (labels[i].id == selected || labels[i].id == emergency) {
+            continue;
+        }
+        for (const DrawnLabel& drawn_icon : icons) {
+            ASSERT_FALSE(boxes_overlap(labels[i].box, drawn_icon.box)) << "label " << i;
+        }
+    }
+    auto drawn = [&](MarkerId id) -> std::optional<QRectF> {
+        for (const DrawnLabel& label : labels) {
+            if (label.id == id) {
+                return label.box;
+            }
+        }
+        return std::nullopt;
+    };
+    EXPECT_TRUE(drawn(selected));
+    ASSERT_TRUE(drawn(emergency));
+    EXPECT_LT(drawn(emergency)->right(), 1200.5) << "moved inward, not cut";
+
+    // Zooming in spreads the crowd: more labels find room.
+    const std::size_t at_zoom_8 = labels.size();
+    view.set_zoom(10);
+    render(view);
+    EXPECT_GT(view.drawn_labels().size(), at_zoom_8 / 2);
+
+    // Without placement every label of the view is drawn.
+    view.set_zoom(8);
+    view.set_label_placement(false);
+    render(view);
+    EXPECT_EQ(view.drawn_labels().size(), 501u);
+}
+
+TEST_F(MapViewTest, LabelsMoveInwardAtTheEdgesAndLongOnesEndInAnEllipsis) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(600, 400);
+    view.set_zoom(8);
+    view.set_position(53.6, 10.0);
+    const QPixmap icon = square_icon(Qt::darkYellow);
+    const MarkerId right = view.add_marker(view.screen_to_lat_lon({590, 200}), icon, "7000 EDGE");
+    const MarkerId top = view.add_marker(view.screen_to_lat_lon({300, 3}), icon, "7000 TOP");
+    const QString long_text(60, QChar('W'));
+    const MarkerId wordy = view.add_marker(view.screen_to_lat_lon({40, 300}), icon, long_text);
+    // Two aircraft side by side: the second label goes to the other side.
+    const MarkerId first = view.add_marker(view.screen_to_lat_lon({200, 120}), icon, "7000 A");
+    const MarkerId second = view.add_marker(view.screen_to_lat_lon({230, 120}), icon, "7000 B");
+    render(view);
+
+    std::map<std::uint64_t, QRectF> boxes;
+    for (const DrawnLabel& label : view.drawn_labels()) {
+        boxes[label.id.value] = label.box;
+    }
+    ASSERT_EQ(boxes.size(), 5u);
+    const QRectF area(0, 0, 600, 400);
+    for (const auto& [id, box] : boxes) {
+        EXPECT_TRUE(area.contains(box)) << id;
+    }
+    EXPECT_LT(boxes[right.value].right(), 578.0) << "left of the icon at the right edge";
+    EXPECT_GE(boxes[top.value].top(), 0.0);
+    const QFontMetricsF metrics(view.default_marker_text_style().font);
+    EXPECT_LT(boxes[wordy.value].width(), metrics.horizontalAdvance(QString(41, QChar('W'))));
+    EXPECT_GT(boxes[wordy.value].width(), metrics.horizontalAdvance(QString(38, QChar('W'))));
+    EXPECT_EQ(view.marker_text(wordy), long_text) << "the text itself is kept";
+    EXPECT_FALSE(boxes_overlap(boxes[first.value], boxes[second.value]));
+}
+
+TEST_F(MapViewTest, TrailsFadeWithAgeAndAreKeptByKey) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(400, 300);
+    view.set_tile_server(BUILTIN_BASEMAP_TEMPLATE);
+    view.set_zoom(9);
+    view.set_position(53.6, 10.0);
+    const double now = 1000.0;
+    std::vector<TrailPoint> points;
+    // West to east along the view's middle, the west end 10 minutes old.
+    for (int i = 0; i <= 60; ++i) {
+        const LatLon at = view.screen_to_lat_lon({20.0 + i * 6.0, 150.0});
+        points.push_back({now - 600.0 + i * 10.0, at});
+    }
+    view.set_trail("AAAAAA", points, TrailStyle{QColor(255, 0, 0), 3.0});
+    view.set_trail("BBBBBB", {points.front()});
+    view.set_trail_time(now, 600.0);
+    const QImage image = render(view);
+    EXPECT_EQ(view.trail_count(), 2u);
+    const QColor fresh = image.pixelColor(370, 150);
+    const QColor old = image.pixelColor(60, 150);
+    EXPECT_GT(fresh.red(), fresh.green() + 100) << "strong near the aircraft";
+    EXPECT_LT(old.red() - old.green(), fresh.red() - fresh.green()) << "faded at the old end";
+
+    view.retain_trails([](const std::string& key) { return key == "BBBBBB"; });
+    EXPECT_EQ(view.trail_count(), 1u);
+    EXPECT_TRUE(view.remove_trail("BBBBBB"));
+    EXPECT_FALSE(view.remove_trail("BBBBBB"));
+}
+
+TEST_F(MapViewTest, OfflineScreenshotsForReview) {
+    // A server that is not there: the built-in map with its notice, at a world and a local zoom.
+    const QString refused =
+        QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(tarvel::testing::free_tcp_port());
+    for (const int zoom : {4, 9}) {
+        MapView view(nullptr, options_in(cache_));
+        view.resize(1200, 900);
+        view.set_tile_server(refused);
+        view.set_attribution({{"Natural Earth", QUrl("https://www.naturalearthdata.com/")}});
+        view.set_zoom(zoom);
+        view.set_position(53.63, 9.99);
+        view.add_marker({53.63, 9.99}, icon_from_assets("aircraft_icon.png", 32, Qt::blue),
+                        "DLH4AB");
+        render(view);
+        TileLoader& loader = view.tile_loader();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loader.in_flight() == 0 && loader.queued() == 0; },
+                                    10000));
+        const QImage image = render(view);
+        EXPECT_TRUE(view.offline_notice_shown());
+        QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+        const QString file =
+            QString(TARVEL_SCREENSHOT_DIR) + QString("/map_offline_basemap_z%1.png").arg(zoom);
+        ASSERT_TRUE(image.save(file)) << file.toStdString();
+    }
+}
+
 TEST_F(MapViewTest, ScreenshotForReview) {
     TestTileServer server;
     MapView view(nullptr, options_in(cache_));

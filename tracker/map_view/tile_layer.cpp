@@ -9,6 +9,9 @@ namespace tarvel::kestrow {
 
 namespace {
 
+// Basemap tiles kept drawn: 64 MiB, some 250 tiles.
+constexpr int BASEMAP_CACHE_KIB = 64 * 1024;
+
 // How many coarser levels are searched for a stand-in while a tile is missing; beyond four the
 // enlarged picture is too blurred to help.
 constexpr int MAX_STAND_IN_LEVELS = 4;
@@ -27,8 +30,34 @@ int tile_zoom_for(int view_zoom, double device_pixel_ratio, int server_max_zoom)
     return std::clamp(view_zoom + extra, MIN_ZOOM, std::max(MIN_ZOOM, server_max_zoom));
 }
 
+TileLayer::TileLayer(TileLoader& loader, const BuiltinBasemap* basemap)
+    : loader_(loader),
+      basemap_(basemap && !basemap->empty() ? basemap : nullptr),
+      basemap_tiles_(BASEMAP_CACHE_KIB) {}
+
+void TileLayer::set_basemap_only(bool on) {
+    basemap_only_ = on;
+    invalidate();
+}
+
+bool TileLayer::draw_basemap(QPainter& painter, const QRectF& target, const TileId& tile) {
+    if (!basemap_) {
+        return false;
+    }
+    QPixmap* pixmap = basemap_tiles_.object(tile.key());
+    if (!pixmap) {
+        pixmap = new QPixmap(QPixmap::fromImage(basemap_->render_tile(tile)));
+        basemap_tiles_.insert(tile.key(), pixmap,
+                              std::max(1LL, pixmap->width() * pixmap->height() * 4LL / 1024));
+    }
+    painter.drawPixmap(target, *pixmap, QRectF(pixmap->rect()));
+    return true;
+}
+
 void TileLayer::paint(QPainter& painter, const MapViewport& viewport) {
-    painter.fillRect(viewport.rect(), MAP_BACKGROUND_COLOR);
+    stats_ = {};
+    painter.fillRect(viewport.rect(),
+                     basemap_only_ && basemap_ ? BASEMAP_WATER_COLOR : MAP_BACKGROUND_COLOR);
 
     const int z = tile_zoom_for(viewport.zoom, viewport.device_pixel_ratio, loader_.max_zoom());
     const int n = tiles_per_side(z);
@@ -44,7 +73,11 @@ void TileLayer::paint(QPainter& painter, const MapViewport& viewport) {
         return;
     }
     if (!requested_ || *requested_ != range) {
-        request_range(range, viewport, tile_px);
+        if (basemap_only_) {
+            loader_.request({});
+        } else {
+            request_range(range, viewport, tile_px);
+        }
         requested_ = range;
     }
 
@@ -57,9 +90,18 @@ void TileLayer::paint(QPainter& painter, const MapViewport& viewport) {
             const TileId tile{z, wrap_column(tx, n), ty};
             const QRectF target(tx * tile_px - corner.x(), ty * tile_px - corner.y(), tile_px,
                                 tile_px);
-            if (const QPixmap* pixmap = loader_.cached(tile)) {
+            ++stats_.tiles;
+            const QPixmap* pixmap = basemap_only_ ? nullptr : loader_.cached(tile);
+            if (pixmap) {
                 painter.drawPixmap(target, *pixmap, QRectF(pixmap->rect()));
-            } else if (!draw_coarser(painter, target, tile)) {
+            } else if (!basemap_only_ && draw_coarser(painter, target, tile)) {
+                // an enlarged piece of the real map beats the basemap
+            } else if (draw_basemap(painter, target, tile)) {
+                ++stats_.from_basemap;
+                if (!basemap_only_ && loader_.recently_failed(tile)) {
+                    ++stats_.failed;
+                }
+            } else {
                 painter.drawRect(target);
             }
         }
@@ -86,8 +128,15 @@ bool TileLayer::draw_coarser(QPainter& painter, const QRectF& target, const Tile
 void TileLayer::request_range(const Range& range, const MapViewport& viewport, double tile_px) {
     const int n = tiles_per_side(range.z);
     wanted_.clear();
-    for (int ty = range.y0; ty <= range.y1; ++ty) {
-        for (int tx = range.x0; tx <= range.x1; ++tx) {
+    // The visible tiles and one ring around them, so that a short pan finds its tiles ready;
+    // the ring comes after every visible tile, and a column is asked for once however narrow
+    // the world is at this zoom.
+    const int x0 = range.x0 - 1;
+    const int x1 = std::min(range.x1 + 1, x0 + n - 1);
+    const int y0 = std::max(0, range.y0 - 1);
+    const int y1 = std::min(n - 1, range.y1 + 1);
+    for (int ty = y0; ty <= y1; ++ty) {
+        for (int tx = x0; tx <= x1; ++tx) {
             wanted_.push_back({range.z, wrap_column(tx, n), ty});
         }
     }
@@ -102,8 +151,22 @@ void TileLayer::request_range(const Range& range, const MapViewport& viewport, d
         const double dy = t.y + 0.5 - centre_tile.y();
         return dx * dx + dy * dy;
     };
-    std::sort(wanted_.begin(), wanted_.end(),
-              [&](const TileId& a, const TileId& b) { return distance(a) < distance(b); });
+    auto in_view = [&](const TileId& t) {
+        if (t.y < range.y0 || t.y > range.y1) {
+            return false;
+        }
+        for (int tx = range.x0; tx <= range.x1; ++tx) {
+            if (wrap_column(tx, n) == t.x) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::sort(wanted_.begin(), wanted_.end(), [&](const TileId& a, const TileId& b) {
+        const bool a_in = in_view(a);
+        const bool b_in = in_view(b);
+        return a_in != b_in ? a_in : distance(a) < distance(b);
+    });
     loader_.request(wanted_);
 }
 

@@ -70,9 +70,36 @@ TEST(TileLayer, CoarserTileStandsInWhileDeeperOnesLoad) {
     EXPECT_EQ(view.tile_loader().stats().tiles_loaded, 1);
     EXPECT_EQ(image.pixelColor(200, 10), TEST_TILE_LIGHT);
     server.release();
+    // The four tiles on screen and the ring around them: all sixteen of zoom 2.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view.tile_loader().stats().tiles_loaded == 5; }, 5000));
+        QTest::qWaitFor([&] { return view.tile_loader().stats().tiles_loaded == 17; }, 5000));
     EXPECT_EQ(render(view).pixelColor(200, 10), TEST_TILE_DARK);
+}
+
+// The view's tiles and one ring around them are fetched; nothing two rings out.
+TEST(TileLayer, FetchesTheViewAndOneRingAroundItAndNothingFurther) {
+    tarvel::testing::TempDir cache;
+    TestTileServer server;
+    MapView view(nullptr, options_in(cache));
+    view.resize(512, 512);
+    view.set_tile_server(server.url_template());
+    view.set_zoom(6);
+    const LatLon centre = world_px_to_lat_lon({32 * 256.0, 20 * 256.0}, 6);
+    view.set_position(centre.lat_deg, centre.lon_deg);  // on a tile corner: 2 x 2 in view
+    render(view);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.tile_loader().in_flight() == 0 && view.tile_loader().queued() == 0; },
+        5000));
+    EXPECT_EQ(server.requests(), 16);
+    for (int x = 29; x <= 34; ++x) {
+        for (int y = 17; y <= 22; ++y) {
+            const bool near = x >= 30 && x <= 33 && y >= 18 && y <= 21;
+            EXPECT_EQ(
+                server.requests_for(QString("/tiles/6/%1/%2.png").arg(x).arg(y).toStdString()),
+                near ? 1 : 0)
+                << x << "/" << y;
+        }
+    }
 }
 
 // A server that was down when the map opened fills the map once it is back, with no panning.

@@ -1,5 +1,7 @@
 #include "tracker/map_view/tile_loader.h"
 
+#include "tracker/map_view/tile_disk_cache.h"
+
 #include <QDir>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -52,7 +54,7 @@ TileLoader::TileLoader(TileLoaderOptions options, QObject* parent)
       options_(std::move(options)),
       clock_(options_.clock ? *options_.clock : system_clock()),
       network_(new QNetworkAccessManager(this)),
-      disk_cache_(new QNetworkDiskCache(this)),
+      disk_cache_(new TileDiskCache(this)),
       user_agent_(options_.user_agent.isEmpty() ? tile_user_agent() : options_.user_agent),
       memory_(std::max<qsizetype>(1, options_.memory_cache_bytes / 1024)) {
     options_.max_concurrent_requests = std::max(1, options_.max_concurrent_requests);
@@ -74,6 +76,40 @@ void TileLoader::set_tile_server(const QString& url_template, int max_zoom) {
     max_zoom_ = std::clamp(max_zoom, MIN_ZOOM, MAX_ZOOM);
     memory_.clear();
     failed_at_s_.clear();
+    local_.reset();
+    source_error_.clear();
+    if (LocalTileSource::names_local_source(url_template)) {
+        local_ = LocalTileSource::open(url_template, &source_error_);
+        if (local_ && local_->max_zoom()) {
+            max_zoom_ = std::clamp(std::min(max_zoom_, *local_->max_zoom()), MIN_ZOOM, MAX_ZOOM);
+        }
+    }
+}
+
+QNetworkDiskCache* TileLoader::disk_cache() const {
+    return disk_cache_;
+}
+
+void TileLoader::fail(const TileId& tile) {
+    forget_old_failures();
+    failed_at_s_[tile.key()] = clock_.now();
+    ++stats_.failures;
+    emit tile_failed(tile.z, tile.x, tile.y);
+}
+
+void TileLoader::read_local(const std::vector<TileId>& wanted) {
+    // Disk reads of a few small files: done at once, the view draws them in this paint.
+    for (const TileId& tile : wanted) {
+        if (memory_.contains(tile.key()) || recently_failed(tile)) {
+            continue;
+        }
+        const std::optional<QByteArray> data = local_->read(tile);
+        if (data && keep(tile, *data)) {
+            emit tile_loaded(tile.z, tile.x, tile.y);
+        } else {
+            fail(tile);
+        }
+    }
 }
 
 void TileLoader::set_subdomains(const QStringList& subdomains) {
@@ -136,6 +172,12 @@ void TileLoader::request(const std::vector<TileId>& wanted) {
 
     queue_.clear();
     if (url_template_.isEmpty()) {
+        return;
+    }
+    if (LocalTileSource::names_local_source(url_template_)) {
+        if (local_) {
+            read_local(wanted);
+        }
         return;
     }
     std::unordered_set<quint64> queued_keys;
@@ -222,10 +264,7 @@ void TileLoader::on_finished(QNetworkReply* reply, TileId tile, quint64 generati
     if (loaded) {
         emit tile_loaded(tile.z, tile.x, tile.y);
     } else {
-        forget_old_failures();
-        failed_at_s_[tile.key()] = clock_.now();
-        ++stats_.failures;
-        emit tile_failed(tile.z, tile.x, tile.y);
+        fail(tile);
     }
     start_next();
 }

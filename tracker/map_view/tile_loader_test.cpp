@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -145,7 +146,9 @@ TEST(TileLoader, NewServerDropsPendingRequestsAndTilesInMemory) {
     EXPECT_EQ(loader.cached({1, 0, 0}), nullptr);
     EXPECT_EQ(loader.max_zoom(), 12);
     server.release();
-    QTest::qWait(50);
+    // Once the old server has answered, whatever reached the loader has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.active() == 0; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(loader.stats().tiles_loaded, 1);  // late answers of the old server are dropped
 }
 

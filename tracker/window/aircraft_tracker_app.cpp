@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,10 +19,18 @@
 
 #include "support/config_utils.h"
 #include "support/console.h"
+#include "support/gui/embed_in_container.h"
 #include "support/gui/window_geometry.h"
 #include "support/terminal_debug.h"
+#include "tracker/window/aircraft_info_panel.h"
+#include "tracker/window/bottom_stripe.h"
+#include "tracker/window/flight_plan_controls.h"
 #include "tracker/window/kestrow_constants.h"
+#include "tracker/window/nautical_distance.h"
+#include "tracker/window/own_position.h"
 #include "tracker/window/panel_separator.h"
+#include "tracker/window/range_rings.h"
+#include "tracker/window/recording_controls.h"
 
 namespace tarvel::kestrow {
 
@@ -51,18 +60,17 @@ std::shared_ptr<UDPReceiver> make_default_receiver(const ReceiverChoice& choice)
         choice.auto_detect, choice.shared_data_source);
 }
 
-AircraftTrackerApp::AircraftTrackerApp(QWidget* container_widget,
-                                       std::shared_ptr<SimulatorDataSource> shared_source,
-                                       bool embedded, AircraftTrackerOptions options)
-    : QWidget(container_widget),
-      container(container_widget),
-      shared_data_source(std::move(shared_source)),
-      embedded_in_unified(embedded),
+AircraftTrackerApp::AircraftTrackerApp(QWidget* container,
+                                       std::shared_ptr<SimulatorDataSource> shared_data_source,
+                                       bool embedded_in_unified, AircraftTrackerOptions options)
+    : QWidget(container),
       options_(std::move(options)),
+      shared_data_source_(std::move(shared_data_source)),
+      embedded_in_unified_(embedded_in_unified),
+      container_(container),
       icon_folders_(options_.icon_folders.isEmpty() ? default_icon_folders()
                                                     : options_.icon_folders),
-      selected_icon_(icon_folders_),
-      receiver_tasks_(this) {
+      receiver_(this) {
     // The console filter follows the configuration files from the moment the map exists.
     static std::once_flag console_filter_loaded;
     std::call_once(console_filter_loaded, load_config_terminal_debug_spec);
@@ -70,42 +78,28 @@ AircraftTrackerApp::AircraftTrackerApp(QWidget* container_widget,
         options_.make_receiver = make_default_receiver;
     }
 
-    master = container ? container->window() : this;
-    if (!embedded_in_unified) {
-        own_window_ = container ? (container->isWindow() ? container : nullptr) : this;
+    master_ = container_ ? container_->window() : this;
+    if (!embedded_in_unified_) {
+        own_window_ = container_ ? (container_->isWindow() ? container_ : nullptr) : this;
     }
-    if (auto* main_window = qobject_cast<QMainWindow*>(container)) {
-        main_window->setCentralWidget(this);
-    } else if (container) {
-        if (!container->layout()) {
-            auto* fill = new QVBoxLayout(container);
-            fill->setContentsMargins(0, 0, 0, 0);
-        }
-        container->layout()->addWidget(this);
-    }
+    embed_in_container(this, container_);
 
-    QtRootWindow root(master);
-    scale_factor = configure_tk_dpi(root);
+    QtRootWindow root(master_);
+    scale_factor_ = configure_tk_dpi(root);
     if (own_window_) {
         own_window_->setWindowTitle(QString("%1 / %2").arg(APP_NAME, APP_VERSION));
         apply_geometry(own_window_, get_safe_window_geometry(root, WINDOW_BASE_WIDTH,
-                                                             WINDOW_BASE_HEIGHT, scale_factor));
+                                                             WINDOW_BASE_HEIGHT, scale_factor_));
     }
 
     setup_ui();
     start_first_receiver();
 
-    const MarkerIcons icons = load_marker_icons(icon_folders_);
-    aircraft_image = icons.aircraft_image;
-    traffic_image = icons.traffic_image;
-    control_tower_image = icons.control_tower_image;
-    rotated_image = aircraft_image;
-
     refresh_timer_.setSingleShot(true);
     connect(&refresh_timer_, &QTimer::timeout, this, [this] { update_aircraft_position(); });
     update_aircraft_position();
 
-    if (embedded_in_unified) {
+    if (embedded_in_unified_) {
         _apply_embedded_traffic_radius();
     }
 }
@@ -113,12 +107,7 @@ AircraftTrackerApp::AircraftTrackerApp(QWidget* container_widget,
 AircraftTrackerApp::~AircraftTrackerApp() {
     qApp->removeEventFilter(this);
     refresh_timer_.stop();
-    // The window is gone by now: waiting here for a task to give up freezes nothing.
-    const bool tasks_ended = receiver_tasks_.shutdown(ReceiverTaskRunner::FINAL_WAIT_S);
-    // A task that never gave up still holds the receiver; it is stopped by its last owner.
-    if (tasks_ended && udp_receiver) {
-        udp_receiver->stop();
-    }
+    // receiver_ goes first of the members: it ends the tasks and stops the receiver.
 }
 
 void AircraftTrackerApp::setup_ui() {
@@ -128,42 +117,13 @@ void AircraftTrackerApp::setup_ui() {
 
     // The stripe is made first and keeps its height; the content area takes what is left.
     setup_bottom_stripe();
-
-    content_frame = new QWidget(this);
-    auto* content = new QHBoxLayout(content_frame);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(0);
-
-    map_widget = new MapView(content_frame, options_.tiles);
-    map_widget->resize(MAP_SIZE_WIDTH, MAP_SIZE_HEIGHT);
-    map_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    content->addWidget(map_widget, 1);
-
-    // The separator sits on the panel's left edge, so that the panel's edge follows the
-    // pointer while it is dragged.
-    panel_separator = new PanelSeparator(content_frame);
-    panel_separator->on_press = [this] { _resizing = true; };
-    panel_separator->on_drag = [this](QPoint global_pos) { resize_panel(global_pos); };
-    panel_separator->on_release = [this] { _resizing = false; };
-    content->addWidget(panel_separator);
-
-    aircraft_info_frame = new QFrame(content_frame);
-    aircraft_info_frame->setObjectName("aircraft_info_frame");
-    aircraft_info_frame->setFrameShape(QFrame::NoFrame);
-    aircraft_info_frame->setFixedWidth(DEFAULT_RIGHT_PANEL_WIDTH);
-    // A click on a marker hands it the keyboard focus.
-    aircraft_info_frame->setFocusPolicy(Qt::ClickFocus);
-    auto* panel_layout = new QVBoxLayout(aircraft_info_frame);
-    panel_layout->setContentsMargins(0, 0, 0, 0);
-    content->addWidget(aircraft_info_frame);
-
-    outer->addWidget(content_frame, 1);
-    outer->addWidget(bottom_stripe);
+    outer->addWidget(build_content_area(), 1);
+    outer->addWidget(bottom_stripe_);
 
     setup_aircraft_info_panel();
 
-    map_widget->set_zoom(START_ZOOM);
-    map_widget->set_position(START_LAT, START_LON);
+    map_->view()->set_zoom(START_ZOOM);
+    map_->view()->set_position(START_LAT, START_LON);
     on_map_selection_change(QString::fromStdString(get_map_options().front().name));
 
     // Keys are caught for the whole top-level window before any widget sees them, since line
@@ -174,33 +134,78 @@ void AircraftTrackerApp::setup_ui() {
     }
 }
 
+// The map on the left, then the separator and the information panel on the right.
+QWidget* AircraftTrackerApp::build_content_area() {
+    content_frame_ = new QWidget(this);
+    content_frame_->setObjectName("content_frame");
+    auto* content = new QHBoxLayout(content_frame_);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+
+    map_ = std::make_unique<TrackerMap>(content_frame_, options_.tiles, icon_folders_, receiver_,
+                                        selection_, targets_.all());
+    map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
+    content->addWidget(map_->view(), 1);
+    range_rings_ = std::make_unique<RangeRings>(map_->view());
+
+    // The separator sits on the panel's left edge, so that the panel's edge follows the
+    // pointer while it is dragged.
+    panel_separator_ = new PanelSeparator(content_frame_);
+    panel_separator_->setObjectName("panel_separator");
+    panel_separator_->on_press = [this] { resizing_ = true; };
+    panel_separator_->on_drag = [this](QPoint global_pos) { resize_panel(global_pos); };
+    panel_separator_->on_release = [this] { resizing_ = false; };
+    content->addWidget(panel_separator_);
+
+    AircraftInfoPanel::Sources panel_sources;
+    panel_sources.distance_nm = [this](double lat, double lon) {
+        return distance_nm_to_own(lat, lon);
+    };
+    panel_sources.target_section = [this](QWidget* parent, const std::string& icao_address) {
+        return setup_target_settings_section(parent, icao_address);
+    };
+    info_panel_ = new AircraftInfoPanel(content_frame_, std::move(panel_sources));
+    content->addWidget(info_panel_);
+    return content_frame_;
+}
+
+void AircraftTrackerApp::setup_bottom_stripe() {
+    bottom_stripe_ = new BottomStripe(this, embedded_in_unified_);
+    connection_ =
+        std::make_unique<ServerConnection>(*bottom_stripe_, receiver_, options_.make_receiver,
+                                           shared_data_source_, embedded_in_unified_);
+    BottomStripe& stripe = *bottom_stripe_;
+    connect(stripe.follow_checkbox(), &QCheckBox::toggled, this, [this] { toggle_follow_mode(); });
+    connect(stripe.map_selection_dropdown(), &QComboBox::currentTextChanged, this,
+            [this](const QString& name) { on_map_selection_change(name); });
+    connect(stripe.traffic_list_button(), &QPushButton::clicked, this,
+            [this] { open_traffic_list_window(); });
+    connect(stripe.rings_button(), &QPushButton::clicked, this,
+            [this] { open_rings_options_window(); });
+    if (QPushButton* button = stripe.api_connect_button()) {
+        connect(button, &QPushButton::clicked, this, [this] { connection_->on_connect_button(); });
+    }
+    if (QPushButton* button = stripe.close_button()) {
+        connect(button, &QPushButton::clicked, this, [this] { close_application(); });
+    }
+    setup_optional_stripe_groups();
+}
+
 void AircraftTrackerApp::start_first_receiver() {
-    data_source_type = DataSourceType::UDP;
-    fswidget_ip = "localhost";
-    auto_detect = false;
+    receiver_.set_own_source({});
     ReceiverChoice choice;
-    choice.shared_data_source = shared_data_source;
-    set_receiver(options_.make_receiver(choice));
+    choice.shared_data_source = shared_data_source_;
+    receiver_.replace(options_.make_receiver(choice));
     try {
-        udp_receiver->start_receiving();
+        receiver_.current()->start_receiving();
     } catch (const std::exception& error) {
         // The map stays usable (the service poll needs no simulator port); Connect builds a
         // new receiver and tries again.
         const std::string message = std::string("Error: ") + error.what();
         console_line("Error starting the traffic receiver: " + std::string(error.what()));
-        set_api_status(QString::fromStdString(message), "red");
+        bottom_stripe_->set_api_status(QString::fromStdString(message), "red");
     }
-    refresh_receiver_view();
-}
-
-void AircraftTrackerApp::set_receiver(std::shared_ptr<UDPReceiver> receiver) {
-    std::lock_guard lock(receiver_mutex_);
-    udp_receiver = std::move(receiver);
-}
-
-std::shared_ptr<UDPReceiver> AircraftTrackerApp::current_receiver() const {
-    std::lock_guard lock(receiver_mutex_);
-    return udp_receiver;
+    receiver_.refresh_view();
 }
 
 void AircraftTrackerApp::replace_simulator_data_source(
@@ -210,116 +215,137 @@ void AircraftTrackerApp::replace_simulator_data_source(
     }
 }
 
-void AircraftTrackerApp::refresh_receiver_view() {
-    if (!udp_receiver || receiver_busy()) {
-        return;
-    }
-    receiver_view_.own_icao = udp_receiver->own_icao();
-    receiver_view_.manual_obs_lat = udp_receiver->manual_obs_lat();
-    receiver_view_.manual_obs_lon = udp_receiver->manual_obs_lon();
+const QString& AircraftTrackerApp::connection_status_color() const {
+    return bottom_stripe_->connection_status_color();
 }
 
-void AircraftTrackerApp::set_connection_status(bool connected) {
-    connection_status->setText(connected ? "Connected" : "Disconnected");
-    connection_status_color_ = connected ? "green" : "red";
-    connection_status->setStyleSheet("color: " + connection_status_color_ + ";");
+const QString& AircraftTrackerApp::api_status_color() const {
+    return bottom_stripe_->api_status_color();
 }
 
-void AircraftTrackerApp::center_map(double lat, double lon, std::optional<int> zoom) {
-    if (zoom) {
-        map_widget->set_zoom(*zoom);
-    }
-    map_widget->set_position(lat, lon);
-}
+// --- Refresh ---
 
 void AircraftTrackerApp::update_aircraft_position() {
     if (closed_) {
         return;
     }
     // While a task has the receiver, this refresh is left out; the next one catches up.
-    if (udp_receiver && !receiver_busy()) {
-        UDPReceiver& receiver = *udp_receiver;
-        const ReceiverSnapshot snapshot = receiver.get_latest_data();
+    const std::shared_ptr<UDPReceiver> receiver = current_receiver();
+    if (receiver && !receiver_busy()) {
+        const ReceiverSnapshot snapshot = receiver->get_latest_data();
         if (snapshot.connected) {
-            set_connection_status(true);
-            if (api_status_label && receiver.use_http_api()) {
-                show_polling_status(snapshot);
-            }
-            if (callsign_entry) {
-                if (const std::optional<std::string> callsign = receiver.callsign()) {
-                    set_callsign_text(QString::fromStdString(*callsign));
-                }
-            }
-            if (selected_aircraft_icao && !snapshot.traffic.contains(*selected_aircraft_icao)) {
-                selected_aircraft_icao.reset();
-                setup_aircraft_info_panel();
-            }
-            const std::optional<std::string>& own_icao = receiver_view_.own_icao;
-            const TrafficRecord* own_record = own_icao ? snapshot.traffic.find(*own_icao) : nullptr;
-            if (own_record) {
-                delete_own_marker();
-            }
-
-            const QPointer<QWidget> focused = QApplication::focusWidget();
-            update_traffic_markers(snapshot.traffic);
-            if (selected_aircraft_icao && aircraft_info_content) {
-                if (const TrafficRecord* record = snapshot.traffic.find(*selected_aircraft_icao)) {
-                    update_aircraft_info_values(**record);
-                }
-            }
-            if (focused && QApplication::focusWidget() != focused) {
-                focused->setFocus();
-            }
-
-            if (!initial_position_set && follow_aircraft && !snapshot.traffic.empty()) {
-                const AirTrafficData& first = *snapshot.traffic.front().second;
-                center_map(first.latitude, first.longitude, INITIAL_ZOOM);
-                initial_position_set = true;
-            }
-            if (!initial_position_set && follow_aircraft && snapshot.traffic.empty() &&
-                receiver_view_.has_observer()) {
-                center_map(*receiver_view_.manual_obs_lat, *receiver_view_.manual_obs_lon,
-                           INITIAL_ZOOM);
-                initial_position_set = true;
-            }
-
-            if (!own_record) {
-                if (snapshot.gps) {
-                    update_aircraft_marker(snapshot);
-                } else if (receiver_view_.has_observer()) {
-                    GPSData observer;
-                    observer.latitude = *receiver_view_.manual_obs_lat;
-                    observer.longitude = *receiver_view_.manual_obs_lon;
-                    draw_own_marker(observer, snapshot.attitude.get(), snapshot.aircraft.get());
-                }
-            }
-
-            if (follow_aircraft) {
-                if (own_record) {
-                    center_map((*own_record)->latitude, (*own_record)->longitude);
-                } else if (snapshot.gps) {
-                    center_map(snapshot.gps->latitude, snapshot.gps->longitude);
-                } else if (receiver_view_.has_observer()) {
-                    center_map(*receiver_view_.manual_obs_lat, *receiver_view_.manual_obs_lon);
-                }
-            }
-            update_range_rings(&snapshot.traffic);
+            refresh_connected(*receiver, snapshot);
         } else {
-            set_connection_status(false);
-            delete_own_marker();
+            bottom_stripe_->set_connection_status(false);
+            map_->delete_own_marker();
             clear_range_rings();
+        }
+        if (recording_controls_) {
+            recording_controls_->sync_with_receiver();
         }
     }
     refresh_timer_.start(UPDATE_INTERVAL);
 }
 
-void AircraftTrackerApp::toggle_follow_mode() {
-    follow_aircraft = follow_checkbox->isChecked();
-    if (!follow_aircraft || !udp_receiver) {
+void AircraftTrackerApp::refresh_connected(UDPReceiver& receiver,
+                                           const ReceiverSnapshot& snapshot) {
+    refresh_stripe(receiver, snapshot);
+    const std::optional<std::string>& selected = selection_.selected();
+    if (selected && !snapshot.traffic.contains(*selected)) {
+        selection_.clear();
+        setup_aircraft_info_panel();
+    }
+    const std::optional<std::string>& own_icao = receiver_.view().own_icao;
+    const TrafficRecord* own_record = own_icao ? snapshot.traffic.find(*own_icao) : nullptr;
+    if (own_record) {
+        map_->delete_own_marker();
+    }
+    refresh_markers_and_panel(snapshot);
+    center_first_time(snapshot);
+    if (!own_record) {
+        draw_own_marker_from(snapshot);
+    }
+    follow_own_position(own_record, snapshot);
+    update_range_rings(&snapshot.traffic);
+}
+
+void AircraftTrackerApp::refresh_stripe(UDPReceiver& receiver, const ReceiverSnapshot& snapshot) {
+    bottom_stripe_->set_connection_status(true);
+    if (receiver.use_http_api()) {
+        connection_->show_polling_status(snapshot);
+    }
+    if (const std::optional<std::string> callsign = receiver.callsign()) {
+        bottom_stripe_->set_callsign_text(QString::fromStdString(*callsign));
+    }
+}
+
+// Markers and panel values are rewritten without taking the keyboard focus from where the
+// user is typing.
+void AircraftTrackerApp::refresh_markers_and_panel(const ReceiverSnapshot& snapshot) {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    update_traffic_markers(snapshot.traffic);
+    const std::optional<std::string>& selected = selection_.selected();
+    if (selected && info_panel_->content()) {
+        if (const TrafficRecord* record = snapshot.traffic.find(*selected)) {
+            update_aircraft_info_values(**record);
+        }
+    }
+    if (focused && QApplication::focusWidget() != focused) {
+        focused->setFocus();
+    }
+}
+
+// Until something has centred the map, the first traffic aircraft or the observer position
+// does, when the map follows.
+void AircraftTrackerApp::center_first_time(const ReceiverSnapshot& snapshot) {
+    if (map_->initial_position_set() || !map_->follow_aircraft()) {
         return;
     }
-    if (const std::shared_ptr<const GPSData> gps = udp_receiver->latest_gps_data()) {
-        center_map(gps->latitude, gps->longitude);
+    if (!snapshot.traffic.empty()) {
+        const AirTrafficData& first = *snapshot.traffic.front().second;
+        map_->center_initially(first.latitude, first.longitude);
+    } else if (receiver_.view().has_observer()) {
+        map_->center_initially(*receiver_.view().manual_obs_lat, *receiver_.view().manual_obs_lon);
+    }
+}
+
+// The own marker from the simulator's position, else at the observer position.
+void AircraftTrackerApp::draw_own_marker_from(const ReceiverSnapshot& snapshot) {
+    if (snapshot.gps) {
+        update_aircraft_marker(snapshot);
+    } else if (receiver_.view().has_observer()) {
+        GPSData observer;
+        observer.latitude = *receiver_.view().manual_obs_lat;
+        observer.longitude = *receiver_.view().manual_obs_lon;
+        map_->draw_own_marker(observer, snapshot.attitude.get(), snapshot.aircraft.get());
+    }
+}
+
+void AircraftTrackerApp::follow_own_position(const TrafficRecord* own_record,
+                                             const ReceiverSnapshot& snapshot) {
+    if (!map_->follow_aircraft()) {
+        return;
+    }
+    const ReceiverView& view = receiver_.view();
+    if (own_record) {
+        map_->center((*own_record)->latitude, (*own_record)->longitude);
+    } else if (snapshot.gps) {
+        map_->center(snapshot.gps->latitude, snapshot.gps->longitude);
+    } else if (view.has_observer()) {
+        map_->center(*view.manual_obs_lat, *view.manual_obs_lon);
+    }
+}
+
+// --- Map ---
+
+void AircraftTrackerApp::toggle_follow_mode() {
+    map_->set_follow_aircraft(bottom_stripe_->follow_checkbox()->isChecked());
+    const std::shared_ptr<UDPReceiver> receiver = current_receiver();
+    if (!map_->follow_aircraft() || !receiver) {
+        return;
+    }
+    if (const std::shared_ptr<const GPSData> gps = receiver->latest_gps_data()) {
+        map_->center(gps->latitude, gps->longitude);
     }
 }
 
@@ -331,37 +357,188 @@ void AircraftTrackerApp::on_map_selection_change(const QString& name) {
     current_map_template_ = option->url_template;
     const QString url = options_.tile_url ? options_.tile_url(*option)
                                           : QString::fromStdString(option->url_template);
-    map_widget->set_tile_server(url, option->max_zoom);
+    map_->set_tile_server(url, option->max_zoom);
 }
 
 void AircraftTrackerApp::resize_panel(QPoint global_pos) {
-    if (!_resizing) {
+    if (!resizing_) {
         return;
     }
-    const int relative_x = content_frame->mapFromGlobal(global_pos).x();
-    const int width = std::clamp(content_frame->width() - relative_x - PANEL_SEPARATOR_WIDTH,
+    const int relative_x = content_frame_->mapFromGlobal(global_pos).x();
+    const int width = std::clamp(content_frame_->width() - relative_x - PANEL_SEPARATOR_WIDTH,
                                  MIN_RIGHT_PANEL_WIDTH, MAX_RIGHT_PANEL_WIDTH);
-    aircraft_info_frame->setFixedWidth(width);
+    info_panel_->setFixedWidth(width);
 }
+
+void AircraftTrackerApp::update_traffic_markers(const TrafficMap& traffic) {
+    map_->update_traffic_markers(traffic);
+}
+
+void AircraftTrackerApp::update_aircraft_marker(const ReceiverSnapshot& snapshot) {
+    if (snapshot.gps) {
+        map_->draw_own_marker(*snapshot.gps, snapshot.attitude.get(), snapshot.aircraft.get());
+    }
+}
+
+QPixmap AircraftTrackerApp::rotate_image(double angle_deg) const {
+    return rotate_icon(map_->aircraft_image(), angle_deg);
+}
+
+QPixmap AircraftTrackerApp::rotate_traffic_image(double angle_deg) const {
+    return rotate_icon(map_->traffic_image(), angle_deg);
+}
+
+std::optional<std::pair<double, double>> AircraftTrackerApp::get_own_position(
+    const TrafficMap* traffic) {
+    return kestrow::get_own_position(receiver_, traffic);
+}
+
+std::optional<int> AircraftTrackerApp::distance_nm_to_own(double lat, double lon,
+                                                          const TrafficMap* traffic) {
+    const std::optional<std::pair<double, double>> own = get_own_position(traffic);
+    if (!own) {
+        return std::nullopt;
+    }
+    return whole_nm_between(own->first, own->second, lat, lon);
+}
+
+// --- Selection ---
+
+void AircraftTrackerApp::redraw_markers_from_receiver() {
+    update_traffic_markers(receiver_.table_traffic());
+}
+
+void AircraftTrackerApp::on_aircraft_marker_click(MarkerId marker) {
+    const QVariantMap data = map_->view()->marker_data(marker).toMap();
+    if (!data.contains("icao")) {
+        return;
+    }
+    select_aircraft(data.value("icao").toString().toStdString());
+    info_panel_->setFocus(Qt::MouseFocusReason);
+}
+
+void AircraftTrackerApp::select_aircraft(const std::string& icao_address) {
+    const std::shared_ptr<UDPReceiver> receiver = current_receiver();
+    const std::optional<TrafficEntry> entry =
+        receiver ? receiver->find_traffic(icao_address) : std::nullopt;
+    if (!entry) {
+        // It aged out or left since the markers were drawn.
+        selection_.clear();
+        setup_aircraft_info_panel();
+        return;
+    }
+    selection_.select(icao_address);
+    update_aircraft_info_panel(*entry->data);
+    redraw_markers_from_receiver();
+}
+
+void AircraftTrackerApp::clear_aircraft_selection() {
+    selection_.clear();
+    setup_aircraft_info_panel();
+    if (current_receiver()) {
+        TrafficMap traffic = receiver_.table_traffic();
+        if (!traffic.empty()) {
+            update_traffic_markers(traffic);
+        }
+    }
+}
+
+void AircraftTrackerApp::cycle_aircraft_forward() {
+    cycle_selection(+1);
+}
+
+void AircraftTrackerApp::cycle_aircraft_backward() {
+    cycle_selection(-1);
+}
+
+std::optional<std::string> AircraftTrackerApp::cycle_selection(int step) {
+    const std::shared_ptr<UDPReceiver> receiver = current_receiver();
+    if (!receiver) {
+        return std::nullopt;
+    }
+    // While a task has the receiver only its table is read, without the expiry.
+    const TrafficMap traffic =
+        receiver_busy() ? receiver_.table_traffic() : receiver->get_latest_data().traffic;
+    if (const std::optional<std::string> next = selection_.neighbour_in(traffic, step)) {
+        select_aircraft(*next);
+    }
+    return selection_.selected();
+}
+
+// --- Information panel ---
+
+void AircraftTrackerApp::setup_aircraft_info_panel() {
+    info_panel_->show_hint();
+}
+
+void AircraftTrackerApp::update_aircraft_info_panel(const AirTrafficData& record) {
+    info_panel_->show_details(record);
+}
+
+void AircraftTrackerApp::update_aircraft_info_values(const AirTrafficData& record) {
+    info_panel_->update_values(record);
+}
+
+QWidget* AircraftTrackerApp::aircraft_info_content() const {
+    return info_panel_->content();
+}
+
+const std::unordered_map<std::string, QWidget*>& AircraftTrackerApp::aircraft_info_widgets() const {
+    return info_panel_->value_widgets();
+}
+
+// --- Service connection ---
+
+void AircraftTrackerApp::connect_http_api() {
+    connection_->connect_http_api();
+}
+
+void AircraftTrackerApp::disconnect_http_api() {
+    connection_->disconnect_http_api();
+}
+
+void AircraftTrackerApp::set_http_api_from_client(const std::string& server_url,
+                                                  const std::string& api_key,
+                                                  std::optional<double> manual_lat,
+                                                  std::optional<double> manual_lon) {
+    if (closed_) {
+        return;
+    }
+    connection_->set_http_api_from_client(server_url, api_key, manual_lat, manual_lon);
+}
+
+void AircraftTrackerApp::_apply_embedded_traffic_radius() {
+    connection_->apply_embedded_traffic_radius();
+}
+
+void AircraftTrackerApp::_on_embedded_radius_return() {
+    _apply_embedded_traffic_radius();
+}
+
+// --- Closing and events ---
 
 void AircraftTrackerApp::close_application() {
     if (closed_) {
         return;
     }
     closed_ = true;
+    connection_->close();
     refresh_timer_.stop();
     // A task that does not give up at once (a search for the simulator finishes its listen
     // first) keeps the receiver and stops it itself; the window does not wait for it.
-    const bool tasks_ended = receiver_tasks_.shutdown(CLOSE_TASK_WAIT_S);
-    if (udp_receiver && tasks_ended) {
-        if (udp_receiver->use_http_api()) {
-            udp_receiver->disable_http_api();
-        }
+    const bool tasks_ended = receiver_.shutdown(CLOSE_TASK_WAIT_S);
+    const std::shared_ptr<UDPReceiver> receiver = current_receiver();
+    if (receiver && tasks_ended && receiver->use_http_api()) {
+        receiver->disable_http_api();
+    }
+    if (flight_plan_controls_) {
+        flight_plan_controls_->remove_route();
     }
     clear_range_rings();
     close_rings_options_window();
-    if (udp_receiver && tasks_ended) {
-        udp_receiver->stop();
+    close_traffic_list_window();
+    if (receiver && tasks_ended) {
+        receiver->stop();
     }
     if (own_window_ && !handling_close_event_) {
         own_window_->close();
@@ -369,7 +546,7 @@ void AircraftTrackerApp::close_application() {
 }
 
 bool AircraftTrackerApp::eventFilter(QObject* watched, QEvent* event) {
-    if (embedded_in_unified && watched == traffic_radius_entry && !closed_) {
+    if (embedded_in_unified_ && watched == bottom_stripe_->traffic_radius_entry() && !closed_) {
         if (event->type() == QEvent::FocusOut) {
             _apply_embedded_traffic_radius();
         } else if (event->type() == QEvent::KeyPress) {
@@ -382,7 +559,10 @@ bool AircraftTrackerApp::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == master && !closed_) {
+        // Embedded, the keys are the map's only while its tab is the one in view; on the
+        // other tab they stay with its fields.
+        const bool keys_ours = !embedded_in_unified_ || isVisible();
+        if (widget && widget->window() == master_ && !closed_ && keys_ours) {
             if (handle_window_key(static_cast<QKeyEvent*>(event))) {
                 return true;
             }

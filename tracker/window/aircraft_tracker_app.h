@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -9,30 +10,26 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "intake/gps_data.h"
 #include "tracker/aircraft_target.h"
+#include "tracker/geodesy.h"
 #include "tracker/map_view/map_view.h"
+#include "tracker/target_book.h"
 #include "tracker/udp_receiver.h"
-#include "tracker/window/marker_icons.h"
-#include "tracker/window/receiver_tasks.h"
+#include "tracker/window/aircraft_selection.h"
+#include "tracker/window/kestrow_constants.h"
+#include "tracker/window/server_connection.h"
 #include "tracker/window/tile_servers.h"
+#include "tracker/window/tracker_map.h"
+#include "tracker/window/tracker_receiver.h"
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace tarvel {
 class SimulatorDataSource;
@@ -40,29 +37,19 @@ class SimulatorDataSource;
 
 namespace tarvel::kestrow {
 
+class AircraftInfoPanel;
+class BottomStripe;
+class FlightPlanControls;
 class PanelSeparator;
-
-// What a traffic receiver is built from: the kind of data source it makes for itself, the
-// FSWidget address and auto-detection, or a data source that the caller owns.
-struct ReceiverChoice {
-    DataSourceType kind = DataSourceType::UDP;
-    std::string fswidget_ip = "localhost";
-    bool auto_detect = false;
-    std::shared_ptr<SimulatorDataSource> shared_data_source;
-};
-using ReceiverFactory = std::function<std::shared_ptr<UDPReceiver>(const ReceiverChoice&)>;
+class RangeRings;
+class RecordingControls;
+class RingsOptionsWindow;
+class TargetSettingsSection;
+class TrafficListWindow;
+struct TrafficListRow;
 
 // The standard receiver: the simulator's ports 49002 and 49004.
 std::shared_ptr<UDPReceiver> make_default_receiver(const ReceiverChoice& choice);
-
-// Which of the icons a traffic marker shows.
-enum class MarkerIcon { traffic, own_aircraft, control_tower, selected };
-
-// A traffic aircraft's marker on the map and the icon it was last given.
-struct TrafficMarker {
-    MarkerId id;
-    MarkerIcon icon = MarkerIcon::traffic;
-};
 
 // What the programs leave at their defaults and tests change.
 struct AircraftTrackerOptions {
@@ -77,6 +64,11 @@ struct AircraftTrackerOptions {
     // Folders searched for the icon files, in order; empty: the program's folder, then the
     // working folder.
     QStringList icon_folders;
+    // The standalone stripe's "Flight Plan" and "Recording" groups.
+    bool flight_plan_ui = ENABLE_FLIGHT_PLAN_UI;
+    bool recording_ui = ENABLE_RECORDING_UI;
+    // Milliseconds between two refreshes of the traffic list.
+    int traffic_list_refresh_ms = 2000;
 };
 
 // The traffic map: a tiled world map with the own aircraft and the traffic, the information
@@ -84,16 +76,18 @@ struct AircraftTrackerOptions {
 // own top-level window in the standalone program, or a tab's frame in the unified program
 // (embedded), where the service connection comes from the Connect tab.
 //
-// The map refreshes itself once a second from the traffic receiver's snapshot. The receiver's
-// slow operations (feed hand-over, rebuilding the receiver, which may search the network for
-// the simulator) run on a worker of `receiver_tasks`; while one is under way the window leaves
-// the receiver to it: refreshes are skipped and only the receiver's thread-safe readers are
-// used.
+// The window composes its parts and keeps no other state of theirs: the receiver with its task
+// worker (TrackerReceiver), the map with its markers (TrackerMap), the selection
+// (AircraftSelection), the information panel (AircraftInfoPanel), the bottom stripe
+// (BottomStripe) and the service connection (ServerConnection). Its operations are the entry
+// points that the programs, the keys and the parts call; they wire the parts together.
+//
+// The map refreshes itself once a second from the traffic receiver's snapshot. While a
+// receiver task is under way the window leaves the receiver to it: refreshes are skipped and
+// only the receiver's thread-safe readers are used.
 //
 // Threads: the window and every method belong to the user-interface thread, except
-// replace_simulator_data_source, which any thread may call. The receiver pointer is guarded
-// by `receiver_mutex_` for that one reader; the receiver guards its own data (its own
-// comment says how).
+// replace_simulator_data_source and current_receiver, which any thread may call.
 class AircraftTrackerApp : public QWidget {
     Q_OBJECT
   public:
@@ -125,10 +119,9 @@ class AircraftTrackerApp : public QWidget {
     // program). Runs once; later calls do nothing.
     void close_application();
 
-    // --- Markers (traffic_markers.cpp) ---
+    // --- Markers (TrackerMap) ---
 
-    // Brings the traffic markers in line with `traffic`: removes those of aircraft that left,
-    // moves, re-texts and re-icons the others, creates markers for new aircraft.
+    // Brings the traffic markers in line with `traffic` (see TrackerMap).
     void update_traffic_markers(const TrafficMap& traffic);
     // Draws or moves the own-aircraft marker at the snapshot's position ("gps" must be set);
     // the first one also centres the map at zoom 10.
@@ -137,7 +130,7 @@ class AircraftTrackerApp : public QWidget {
     QPixmap rotate_image(double angle_deg) const;
     QPixmap rotate_traffic_image(double angle_deg) const;
 
-    // --- Selection and cycling (aircraft_selection.cpp) ---
+    // --- Selection and cycling (aircraft_tracker_app.cpp, window_keys.cpp) ---
 
     // A traffic marker was clicked: selects its aircraft and gives the panel the focus.
     void on_aircraft_marker_click(MarkerId marker);
@@ -160,7 +153,7 @@ class AircraftTrackerApp : public QWidget {
     std::optional<int> distance_nm_to_own(double lat, double lon,
                                           const TrafficMap* traffic = nullptr);
 
-    // --- Information panel (aircraft_info_panel.cpp) ---
+    // --- Information panel (AircraftInfoPanel) ---
 
     // Shows the panel's hint (nothing selected).
     void setup_aircraft_info_panel();
@@ -169,20 +162,50 @@ class AircraftTrackerApp : public QWidget {
     // Rewrites the shown details from a newer record of the same aircraft.
     void update_aircraft_info_values(const AirTrafficData& record);
 
-    // --- Places for the traffic list and the range rings (traffic_list_window.cpp,
-    // range_rings.cpp) ---
+    // --- Targets (aircraft_targets.cpp) ---
 
+    // Builds the "Target Settings" section of the aircraft inside `parent` (the panel's detail
+    // view), its entries filled with the aircraft's targets.
+    TargetSettingsSection* setup_target_settings_section(QWidget* parent,
+                                                         const std::string& icao_address);
+    // Sets, replaces or (blank text) clears one target of the aircraft; a text that is not a
+    // whole number in the target's range changes nothing and its message shows in the
+    // section. Redraws the markers after a change.
+    void set_target(const std::string& icao_address, TargetKey key, const std::string& text);
+    // Applies all four entries of the aircraft's section: filled ones are set, empty ones
+    // clear their target.
+    void assign_targets_from_fields(const std::string& icao_address);
+    // Removes the targets of every aircraft.
+    void clear_all_targets();
+
+    // --- Traffic list, range rings, flight plan, recording (aircraft_tracker_panels.cpp) ---
+
+    // Opens the "Traffic List" window, or refreshes it and brings it to the front.
     void open_traffic_list_window();
+    // Refills the open list window now; nothing when it is closed.
+    void update_traffic_list_window();
+    void close_traffic_list_window();
+    // The own tower: the own record of `traffic` (else of the receiver's table) when it is a
+    // control tower; nothing otherwise.
+    std::optional<std::pair<double, double>> get_own_tower_position(
+        const TrafficMap* traffic = nullptr);
+    // Draws, keeps or removes the rings around the own tower (`traffic`: null for the
+    // receiver's table).
     void update_range_rings(const TrafficMap* traffic);
     void clear_range_rings();
+    // Opens the "Range Rings" window, or brings the open one to the front.
     void open_rings_options_window();
     void close_rings_options_window();
+    // The list window, the rings, the options window and the stripe's optional groups; null
+    // while absent.
+    TrafficListWindow* traffic_list_window() const;
+    RangeRings& range_rings() { return *range_rings_; }
+    RingsOptionsWindow* rings_options_window() const;
+    FlightPlanControls* flight_plan_controls() const { return flight_plan_controls_; }
+    RecordingControls* recording_controls() const { return recording_controls_; }
 
-    // --- Bottom stripe and service connection (bottom_stripe.cpp, server_connection.cpp) ---
+    // --- Service connection (ServerConnection) ---
 
-    // Builds the stripe of the window's setting: three columns standalone, one slim row
-    // embedded.
-    void setup_bottom_stripe();
     // The standalone "Connect" button: checks the entries, rebuilds the receiver when the
     // simulator source changed, and starts polling the service.
     void connect_http_api();
@@ -198,141 +221,119 @@ class AircraftTrackerApp : public QWidget {
     void _apply_embedded_traffic_radius();
     // Return in the embedded radius field: applies the value; the key goes no further.
     void _on_embedded_radius_return();
-    // The FSWidget address entry is enabled only with "FSW" selected and "Auto" unticked.
-    void update_fswidget_field_state();
-    // "udp" or "fswidget", the value of the source radio buttons.
-    std::string data_source_value() const;
-
     // Hands the receiver a data source that the caller owns (the unified program's shared
     // source). Any thread.
     void replace_simulator_data_source(std::shared_ptr<SimulatorDataSource> source);
+
+    // --- What the rest of the program and the tests read ---
+
     // The current receiver. Any thread.
-    std::shared_ptr<UDPReceiver> current_receiver() const;
+    std::shared_ptr<UDPReceiver> current_receiver() const { return receiver_.current(); }
     // True while a receiver task is under way.
-    bool receiver_busy() const { return receiver_tasks_.busy(); }
-    bool is_standalone() const { return !embedded_in_unified && own_window_ != nullptr; }
+    bool receiver_busy() const { return receiver_.busy(); }
+    bool embedded_in_unified() const { return embedded_in_unified_; }
+    bool is_standalone() const { return !embedded_in_unified_ && own_window_ != nullptr; }
     bool is_closed() const { return closed_; }
+    // The top-level window the map is in; its keys are the map's.
+    QWidget* master() const { return master_; }
+    double scale_factor() const { return scale_factor_; }
     // Colour names of the two status texts ("green", "red", "orange", "gray").
-    const QString& connection_status_color() const { return connection_status_color_; }
-    const QString& api_status_color() const { return api_status_color_; }
+    const QString& connection_status_color() const;
+    const QString& api_status_color() const;
     // The template the current tile-server choice names (before AircraftTrackerOptions's
     // tile_url).
     const std::string& current_map_template() const { return current_map_template_; }
-
-    // --- State, public to the rest of the traffic map ---
-
-    QWidget* container = nullptr;
-    QWidget* master = nullptr;
-    std::shared_ptr<SimulatorDataSource> shared_data_source;
-    bool embedded_in_unified = false;
-    double scale_factor = 1.0;
-    // Replaced only on the user-interface thread, under receiver_mutex_.
-    std::shared_ptr<UDPReceiver> udp_receiver;
     // The settings of the receiver's own data source, to compare with a new choice.
-    DataSourceType data_source_type = DataSourceType::UDP;
-    std::string fswidget_ip = "localhost";
-    bool auto_detect = false;
-    bool follow_aircraft = true;
-    bool initial_position_set = false;
-    bool _resizing = false;
+    DataSourceType data_source_type() const { return receiver_.own_source().data_source_type; }
+    const std::string& fswidget_ip() const { return receiver_.own_source().fswidget_ip; }
+    bool auto_detect() const { return receiver_.own_source().auto_detect; }
+    bool follow_aircraft() const { return map_->follow_aircraft(); }
+    bool initial_position_set() const { return map_->initial_position_set(); }
+    // True while the separator is dragged.
+    bool is_resizing() const { return resizing_; }
 
-    // Markers.
-    QPixmap aircraft_image;
-    QPixmap traffic_image;
-    QPixmap control_tower_image;
-    QPixmap rotated_image;  // the own marker's icon as last drawn
-    std::optional<MarkerId> aircraft_marker;
-    std::unordered_map<std::string, TrafficMarker> traffic_markers;
-    std::optional<std::string> selected_aircraft_icao;
-    AircraftTargets aircraft_targets;
-
-    // Layout.
-    MapView* map_widget = nullptr;
-    QWidget* content_frame = nullptr;
-    QFrame* aircraft_info_frame = nullptr;
-    PanelSeparator* panel_separator = nullptr;
-    QFrame* bottom_stripe = nullptr;
+    MapView* map_widget() const { return map_->view(); }
+    const QPixmap& aircraft_image() const { return map_->aircraft_image(); }
+    const std::optional<MarkerId>& aircraft_marker() const { return map_->aircraft_marker(); }
+    const std::unordered_map<std::string, TrafficMarker>& traffic_markers() const {
+        return map_->traffic_markers();
+    }
+    const std::optional<std::string>& selected_aircraft_icao() const {
+        return selection_.selected();
+    }
+    const AircraftTargets& aircraft_targets() const { return targets_.all(); }
     // The inner widget of the panel's detail view; null while the hint is shown.
-    QWidget* aircraft_info_content = nullptr;
-    std::unordered_map<std::string, QLabel*> aircraft_info_widgets;
-
-    // Stripe. Both settings create the fields the rest of the map reads.
-    QLabel* connection_status = nullptr;
-    QComboBox* map_selection_dropdown = nullptr;
-    QCheckBox* follow_checkbox = nullptr;
-    QCheckBox* proximity_filter_checkbox = nullptr;
-    QGroupBox* multiplayer_frame = nullptr;
-    QLineEdit* api_server_url_entry = nullptr;
-    QLineEdit* api_key_entry = nullptr;
-    QLineEdit* callsign_entry = nullptr;
-    QRadioButton* udp_radio = nullptr;
-    QRadioButton* fswidget_radio = nullptr;
-    QCheckBox* auto_detect_checkbox = nullptr;
-    QLineEdit* fswidget_ip_entry = nullptr;
-    QLineEdit* traffic_radius_entry = nullptr;
-    QLineEdit* poll_interval_entry = nullptr;
-    QLineEdit* obs_lat_entry = nullptr;
-    QLineEdit* obs_lon_entry = nullptr;
-    QLabel* api_status_label = nullptr;
-    QPushButton* api_connect_button = nullptr;
-    QPushButton* traffic_list_button = nullptr;
-    QPushButton* rings_button = nullptr;
-    QPushButton* close_button = nullptr;
+    QWidget* aircraft_info_content() const;
+    // The widgets the one-second refresh rewrites, by key ("callsign_label", "payload_text").
+    const std::unordered_map<std::string, QWidget*>& aircraft_info_widgets() const;
+    // The four target entries of the aircraft's section while the panel shows it, else null.
+    TargetSettingsSection* target_entries(const std::string& icao_address) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Receiver settings that only the user-interface thread may read, copied while no task
-    // runs, so that markers and selection can use them while one does.
-    struct ReceiverView {
-        std::optional<std::string> own_icao;
-        std::optional<double> manual_obs_lat;
-        std::optional<double> manual_obs_lon;
-        bool has_observer() const { return manual_obs_lat && manual_obs_lon; }
-    };
-
     void setup_ui();
-    void build_standalone_stripe();
-    void build_embedded_stripe();
+    QWidget* build_content_area();
+    // Builds the stripe of the window's setting and wires its controls to the window.
+    void setup_bottom_stripe();
     void start_first_receiver();
-    void refresh_receiver_view();
     // Window keys (window_keys.cpp): true when the key was one of the window's.
     bool handle_window_key(QKeyEvent* event);
 
-    void set_connection_status(bool connected);
-    void set_api_status(const QString& text, const QString& colour);
-    void set_callsign_text(const QString& text);
-    void set_connect_button_mode(bool connected);
-    void set_receiver(std::shared_ptr<UDPReceiver> receiver);
-    // Status while polling, from a refresh.
-    void show_polling_status(const ReceiverSnapshot& snapshot);
-    void center_map(double lat, double lon, std::optional<int> zoom = std::nullopt);
-    // Draws the own marker at `gps` with the given attitude and identity.
-    void draw_own_marker(const GPSData& gps, const AttitudeData* attitude,
-                         const AircraftData* identity);
-    void delete_own_marker();
+    // The steps of one refresh with a connected receiver.
+    void refresh_connected(UDPReceiver& receiver, const ReceiverSnapshot& snapshot);
+    void refresh_stripe(UDPReceiver& receiver, const ReceiverSnapshot& snapshot);
+    void refresh_markers_and_panel(const ReceiverSnapshot& snapshot);
+    void center_first_time(const ReceiverSnapshot& snapshot);
+    void draw_own_marker_from(const ReceiverSnapshot& snapshot);
+    void follow_own_position(const TrafficRecord* own_record, const ReceiverSnapshot& snapshot);
+
     // Redraws the markers from all records of the receiver's table.
     void redraw_markers_from_receiver();
-    // The receiver's table as a traffic map (no expiry).
-    TrafficMap traffic_from_receiver() const;
-    void cycle_selection(int step);
+    // Selects the next (+1) or previous (-1) aircraft in the traffic list's order; returns
+    // the aircraft then selected.
+    std::optional<std::string> cycle_selection(int step);
+    // The stripe's optional groups (standalone only).
+    void setup_optional_stripe_groups();
+    // The traffic list's rows from the current traffic.
+    std::vector<TrafficListRow> traffic_list_rows_now();
+    // Redraws the markers after a change of targets, from the receiver's current traffic.
+    void redraw_markers_for_targets();
+    void show_target_message(const std::string& icao_address, const std::string& message);
 
     AircraftTrackerOptions options_;
+    std::shared_ptr<SimulatorDataSource> shared_data_source_;
+    bool embedded_in_unified_ = false;
+    QWidget* container_ = nullptr;
+    QWidget* master_ = nullptr;
     QWidget* own_window_ = nullptr;  // the top-level window of the standalone program
+    double scale_factor_ = 1.0;
     QStringList icon_folders_;
-    SelectedIconFile selected_icon_;
-    ReceiverView receiver_view_;
     std::string current_map_template_;
-    QString connection_status_color_;
-    QString api_status_color_;
-    bool api_connected_ = false;  // the standalone button reads "Disconnect"
+    bool resizing_ = false;
     bool closed_ = false;
     bool handling_close_event_ = false;
     QTimer refresh_timer_;
-    mutable std::mutex receiver_mutex_;
-    // Declared last so that it is destroyed first: its tasks refer to the receivers above.
-    ReceiverTaskRunner receiver_tasks_;
+
+    AircraftSelection selection_;
+    TargetBook targets_;
+    // The parts; the widgets among them belong to the window's widget tree.
+    QWidget* content_frame_ = nullptr;
+    PanelSeparator* panel_separator_ = nullptr;
+    AircraftInfoPanel* info_panel_ = nullptr;
+    BottomStripe* bottom_stripe_ = nullptr;
+    std::unique_ptr<TrackerMap> map_;
+    std::unique_ptr<ServerConnection> connection_;
+    // The traffic list, the range rings, flight plan and recording.
+    QPointer<TrafficListWindow> traffic_list_window_;
+    std::unique_ptr<RangeRings> range_rings_;
+    QPointer<RingsOptionsWindow> rings_options_window_;
+    FlightPlanControls* flight_plan_controls_ = nullptr;
+    RecordingControls* recording_controls_ = nullptr;
+    // Declared last so that it is destroyed first: its tasks' results refer to the parts
+    // above, and none may arrive once they are gone.
+    TrackerReceiver receiver_;
 };
 
 }  // namespace tarvel::kestrow

@@ -1,12 +1,13 @@
 // The bottom stripe of the map: the connection indicator, the tile-server choice, "Follow",
 // the service settings with the Connect button (standalone) or the query radius (embedded),
 // and the buttons of the traffic list and the range rings.
+#include "tracker/window/bottom_stripe.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,18 +19,14 @@
 #include <algorithm>
 
 #include "support/config_utils.h"
-#include "tracker/window/aircraft_tracker_app.h"
+#include "support/gui/read_only_entry.h"
+#include "tracker/window/char_width.h"
 #include "tracker/window/kestrow_constants.h"
+#include "tracker/window/tile_servers.h"
 
 namespace tarvel::kestrow {
 
 namespace {
-
-// Width of `chars` average characters ("0") of the widget's font: entry, drop-down and button
-// widths are given in characters.
-int chars_width(const QWidget* widget, int chars) {
-    return QFontMetrics(widget->font()).horizontalAdvance(QLatin1Char('0')) * chars;
-}
 
 QLineEdit* make_entry(QWidget* parent, int chars, const QString& text = {}) {
     auto* entry = new QLineEdit(text, parent);
@@ -42,15 +39,6 @@ QPushButton* make_button(QWidget* parent, const QString& text, int chars) {
     button->setMinimumWidth(chars_width(button, chars) + 12);
     button->setAutoDefault(false);
     return button;
-}
-
-// A read-only entry looks like a readout of the window rather than something to type into.
-void show_as_read_only(QLineEdit* entry) {
-    entry->setReadOnly(true);
-    entry->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = entry->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    entry->setPalette(palette);
 }
 
 QHBoxLayout* tight_row() {
@@ -68,242 +56,283 @@ QFont small_font(const QWidget* widget) {
 
 }  // namespace
 
-void AircraftTrackerApp::setup_bottom_stripe() {
-    bottom_stripe = new QFrame(this);
-    bottom_stripe->setObjectName("bottom_stripe");
-    bottom_stripe->setFrameShape(QFrame::NoFrame);
-    bottom_stripe->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    bottom_stripe->setFixedHeight(embedded_in_unified ? BOTTOM_STRIPE_HEIGHT_EMBEDDED
-                                                      : BOTTOM_STRIPE_HEIGHT);
-    if (embedded_in_unified) {
-        build_embedded_stripe();
+BottomStripe::BottomStripe(QWidget* parent, bool embedded) : QFrame(parent) {
+    setObjectName("bottom_stripe");
+    setFrameShape(QFrame::NoFrame);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(embedded ? BOTTOM_STRIPE_HEIGHT_EMBEDDED : BOTTOM_STRIPE_HEIGHT);
+    if (embedded) {
+        build_embedded();
     } else {
-        build_standalone_stripe();
+        build_standalone();
     }
+    name_fields();
 
-    follow_checkbox->setChecked(true);
-    proximity_filter_checkbox->setChecked(true);
+    follow_checkbox_->setChecked(true);
+    proximity_filter_checkbox_->setChecked(true);
     for (const MapOption& option : get_map_options()) {
-        map_selection_dropdown->addItem(QString::fromStdString(option.name));
+        map_selection_dropdown_->addItem(QString::fromStdString(option.name));
     }
-    map_selection_dropdown->setCurrentIndex(0);
-
-    connect(follow_checkbox, &QCheckBox::toggled, this, [this] { toggle_follow_mode(); });
-    connect(map_selection_dropdown, &QComboBox::currentTextChanged, this,
-            [this](const QString& name) { on_map_selection_change(name); });
-    connect(traffic_list_button, &QPushButton::clicked, this,
-            [this] { open_traffic_list_window(); });
-    connect(rings_button, &QPushButton::clicked, this, [this] { open_rings_options_window(); });
-    // The traffic list and the range rings come with a later release; until then their buttons
-    // keep the stripe's layout but say so instead of doing nothing.
-    for (QPushButton* later : {traffic_list_button, rings_button}) {
-        later->setEnabled(false);
-        later->setToolTip("Not available in this version yet");
-    }
+    map_selection_dropdown_->setCurrentIndex(0);
     set_connection_status(false);
 }
 
-void AircraftTrackerApp::build_standalone_stripe() {
-    auto* columns = new QHBoxLayout(bottom_stripe);
+void BottomStripe::name_fields() {
+    const std::pair<QWidget*, const char*> fields[] = {
+        {connection_status_, "connection_status"},
+        {map_selection_dropdown_, "map_selection_dropdown"},
+        {follow_checkbox_, "follow_checkbox"},
+        {proximity_filter_checkbox_, "proximity_filter_checkbox"},
+        {multiplayer_frame_, "multiplayer_frame"},
+        {api_server_url_entry_, "api_server_url_entry"},
+        {api_key_entry_, "api_key_entry"},
+        {callsign_entry_, "callsign_entry"},
+        {udp_radio_, "udp_radio"},
+        {fswidget_radio_, "fswidget_radio"},
+        {auto_detect_checkbox_, "auto_detect_checkbox"},
+        {fswidget_ip_entry_, "fswidget_ip_entry"},
+        {traffic_radius_entry_, "traffic_radius_entry"},
+        {poll_interval_entry_, "poll_interval_entry"},
+        {obs_lat_entry_, "obs_lat_entry"},
+        {obs_lon_entry_, "obs_lon_entry"},
+        {api_status_label_, "api_status_label"},
+        {api_connect_button_, "api_connect_button"},
+        {traffic_list_button_, "traffic_list_button"},
+        {rings_button_, "rings_button"},
+        {close_button_, "close_button"},
+    };
+    for (const auto& [widget, name] : fields) {
+        if (widget) {
+            widget->setObjectName(name);
+        }
+    }
+}
+
+void BottomStripe::build_standalone() {
+    auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(8, 4, 8, 4);
     columns->setSpacing(12);
-
-    // Left column: indicator, tile server, "Follow" and "Filter".
-    auto* left = new QVBoxLayout;
-    left->setSpacing(4);
-    connection_status = new QLabel(bottom_stripe);
-    QFont bold = connection_status->font();
-    bold.setBold(true);
-    connection_status->setFont(bold);
-    left->addWidget(connection_status);
-    auto* map_row = tight_row();
-    map_row->addWidget(new QLabel("Map:", bottom_stripe));
-    map_selection_dropdown = new QComboBox(bottom_stripe);
-    map_selection_dropdown->setMinimumWidth(chars_width(map_selection_dropdown, 15) + 24);
-    map_row->addWidget(map_selection_dropdown);
-    map_row->addStretch(1);
-    left->addLayout(map_row);
-    auto* boxes_row = tight_row();
-    follow_checkbox = new QCheckBox("Follow", bottom_stripe);
-    proximity_filter_checkbox = new QCheckBox("Filter", bottom_stripe);
-    boxes_row->addWidget(follow_checkbox);
-    boxes_row->addSpacing(8);
-    boxes_row->addWidget(proximity_filter_checkbox);
-    boxes_row->addStretch(1);
-    left->addLayout(boxes_row);
-    left->addStretch(1);
-    columns->addLayout(left);
-
-    // Middle: the service settings.
-    multiplayer_frame = new QGroupBox("Multiplayer", bottom_stripe);
-    auto* rows = new QVBoxLayout(multiplayer_frame);
-    rows->setContentsMargins(8, 4, 8, 4);
-    rows->setSpacing(4);
-    QWidget* frame = multiplayer_frame;
-
-    auto* row1 = tight_row();
-    row1->addWidget(new QLabel("URL:", frame));
-    api_server_url_entry = make_entry(frame, 18, QString::fromStdString(get_server_url()));
-    row1->addWidget(api_server_url_entry);
-    row1->addSpacing(8);
-    row1->addWidget(new QLabel("Key:", frame));
-    api_key_entry = make_entry(frame, 15);
-    api_key_entry->setEchoMode(QLineEdit::Password);
-    // One "*" per character, whatever the platform's style would show.
-    api_key_entry->setStyleSheet("lineedit-password-character: 42;");
-    if (const std::optional<std::string> key = get_pondro_api_key()) {
-        api_key_entry->setText(QString::fromStdString(*key));
-    }
-    row1->addWidget(api_key_entry);
-    row1->addStretch(1);
-    rows->addLayout(row1);
-
-    auto* row2 = tight_row();
-    row2->addWidget(new QLabel("Callsign:", frame));
-    callsign_entry = make_entry(frame, 12);
-    show_as_read_only(callsign_entry);
-    row2->addWidget(callsign_entry);
-    row2->addSpacing(8);
-    row2->addWidget(new QLabel("Source:", frame));
-    udp_radio = new QRadioButton("UDP", frame);
-    fswidget_radio = new QRadioButton("FSW", frame);
-    auto* sources = new QButtonGroup(frame);
-    sources->addButton(udp_radio);
-    sources->addButton(fswidget_radio);
-    udp_radio->setChecked(true);
-    row2->addWidget(udp_radio);
-    row2->addWidget(fswidget_radio);
-    auto_detect_checkbox = new QCheckBox("Auto", frame);
-    row2->addWidget(auto_detect_checkbox);
-    row2->addSpacing(8);
-    row2->addWidget(new QLabel("IP:", frame));
-    fswidget_ip_entry = make_entry(frame, 12, "localhost");
-    row2->addWidget(fswidget_ip_entry);
-    row2->addStretch(1);
-    rows->addLayout(row2);
-
-    auto* row3 = tight_row();
-    row3->addWidget(new QLabel("R:", frame));
-    // Seven characters rather than five, so that the default value shows whole.
-    traffic_radius_entry = make_entry(frame, 7, "12500.0");
-    row3->addWidget(traffic_radius_entry);
-    row3->addSpacing(6);
-    row3->addWidget(new QLabel("P:", frame));
-    poll_interval_entry = make_entry(frame, 4, "2.0");
-    row3->addWidget(poll_interval_entry);
-    row3->addSpacing(6);
-    row3->addWidget(new QLabel("Obs:", frame));
-    row3->addWidget(new QLabel("Lat", frame));
-    obs_lat_entry = make_entry(frame, 6);
-    row3->addWidget(obs_lat_entry);
-    row3->addWidget(new QLabel("Lon", frame));
-    obs_lon_entry = make_entry(frame, 6);
-    row3->addWidget(obs_lon_entry);
-    row3->addSpacing(8);
-    api_status_label = new QLabel(frame);
-    api_status_label->setFont(small_font(api_status_label));
-    row3->addWidget(api_status_label, 1);
-    api_connect_button = make_button(frame, "Connect", 15);
-    row3->addWidget(api_connect_button);
-    rows->addLayout(row3);
-    columns->addWidget(multiplayer_frame, 1);
-
-    // Right column: the windows' buttons and "Close".
-    auto* right = new QVBoxLayout;
-    right->setSpacing(4);
-    traffic_list_button = make_button(bottom_stripe, "Traffic List", 15);
-    rings_button = make_button(bottom_stripe, "Rings", 15);
-    close_button = make_button(bottom_stripe, "Close", 15);
-    right->addWidget(traffic_list_button);
-    right->addWidget(rings_button);
-    right->addWidget(close_button);
-    right->addStretch(1);
-    columns->addLayout(right);
+    columns->addLayout(build_status_column());
+    columns->addWidget(build_service_group(), 1);
+    columns->addLayout(build_buttons_column());
 
     set_api_status("Not connected", "gray");
-    connect(udp_radio, &QRadioButton::toggled, this, [this] { update_fswidget_field_state(); });
-    connect(auto_detect_checkbox, &QCheckBox::toggled, this,
+    connect(udp_radio_, &QRadioButton::toggled, this, [this] { update_fswidget_field_state(); });
+    connect(auto_detect_checkbox_, &QCheckBox::toggled, this,
             [this] { update_fswidget_field_state(); });
-    connect(api_connect_button, &QPushButton::clicked, this, [this] {
-        if (api_connected_) {
-            disconnect_http_api();
-        } else {
-            connect_http_api();
-        }
-    });
-    connect(close_button, &QPushButton::clicked, this, [this] { close_application(); });
     update_fswidget_field_state();
 }
 
-void AircraftTrackerApp::build_embedded_stripe() {
-    bottom_stripe->setFont(small_font(bottom_stripe));
-    auto* row = new QHBoxLayout(bottom_stripe);
+// Left column: indicator, tile server, "Follow" and "Filter".
+QLayout* BottomStripe::build_status_column() {
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    connection_status_ = new QLabel(this);
+    QFont bold = connection_status_->font();
+    bold.setBold(true);
+    connection_status_->setFont(bold);
+    left->addWidget(connection_status_);
+    auto* map_row = tight_row();
+    map_row->addWidget(new QLabel("Map:", this));
+    map_selection_dropdown_ = new QComboBox(this);
+    map_selection_dropdown_->setMinimumWidth(chars_width(map_selection_dropdown_, 15) + 24);
+    map_row->addWidget(map_selection_dropdown_);
+    map_row->addStretch(1);
+    left->addLayout(map_row);
+    auto* boxes_row = tight_row();
+    follow_checkbox_ = new QCheckBox("Follow", this);
+    proximity_filter_checkbox_ = new QCheckBox("Filter", this);
+    boxes_row->addWidget(follow_checkbox_);
+    boxes_row->addSpacing(8);
+    boxes_row->addWidget(proximity_filter_checkbox_);
+    boxes_row->addStretch(1);
+    left->addLayout(boxes_row);
+    left->addStretch(1);
+    return left;
+}
+
+// Middle: the service settings.
+QGroupBox* BottomStripe::build_service_group() {
+    multiplayer_frame_ = new QGroupBox("Multiplayer", this);
+    auto* rows = new QVBoxLayout(multiplayer_frame_);
+    rows->setContentsMargins(8, 4, 8, 4);
+    rows->setSpacing(4);
+    rows->addLayout(build_credentials_row(multiplayer_frame_));
+    rows->addLayout(build_source_row(multiplayer_frame_));
+    rows->addLayout(build_poll_row(multiplayer_frame_));
+    return multiplayer_frame_;
+}
+
+QHBoxLayout* BottomStripe::build_credentials_row(QWidget* frame) {
+    auto* row = tight_row();
+    row->addWidget(new QLabel("URL:", frame));
+    api_server_url_entry_ = make_entry(frame, 18, QString::fromStdString(get_server_url()));
+    row->addWidget(api_server_url_entry_);
+    row->addSpacing(8);
+    row->addWidget(new QLabel("Key:", frame));
+    api_key_entry_ = make_entry(frame, 15);
+    api_key_entry_->setEchoMode(QLineEdit::Password);
+    // One "*" per character, whatever the platform's style would show.
+    api_key_entry_->setStyleSheet("lineedit-password-character: 42;");
+    if (const std::optional<std::string> key = get_pondro_api_key()) {
+        api_key_entry_->setText(QString::fromStdString(*key));
+    }
+    row->addWidget(api_key_entry_);
+    row->addStretch(1);
+    return row;
+}
+
+QHBoxLayout* BottomStripe::build_source_row(QWidget* frame) {
+    auto* row = tight_row();
+    row->addWidget(new QLabel("Callsign:", frame));
+    callsign_entry_ = make_entry(frame, 12);
+    show_as_read_only(callsign_entry_);
+    row->addWidget(callsign_entry_);
+    row->addSpacing(8);
+    row->addWidget(new QLabel("Source:", frame));
+    udp_radio_ = new QRadioButton("UDP", frame);
+    fswidget_radio_ = new QRadioButton("FSW", frame);
+    auto* sources = new QButtonGroup(frame);
+    sources->addButton(udp_radio_);
+    sources->addButton(fswidget_radio_);
+    udp_radio_->setChecked(true);
+    row->addWidget(udp_radio_);
+    row->addWidget(fswidget_radio_);
+    auto_detect_checkbox_ = new QCheckBox("Auto", frame);
+    row->addWidget(auto_detect_checkbox_);
+    row->addSpacing(8);
+    row->addWidget(new QLabel("IP:", frame));
+    fswidget_ip_entry_ = make_entry(frame, 12, "localhost");
+    row->addWidget(fswidget_ip_entry_);
+    row->addStretch(1);
+    return row;
+}
+
+QHBoxLayout* BottomStripe::build_poll_row(QWidget* frame) {
+    auto* row = tight_row();
+    row->addWidget(new QLabel("R:", frame));
+    // Seven characters rather than five, so that the default value shows whole.
+    traffic_radius_entry_ = make_entry(frame, 7, "12500.0");
+    row->addWidget(traffic_radius_entry_);
+    row->addSpacing(6);
+    row->addWidget(new QLabel("P:", frame));
+    poll_interval_entry_ = make_entry(frame, 4, "2.0");
+    row->addWidget(poll_interval_entry_);
+    row->addSpacing(6);
+    row->addWidget(new QLabel("Obs:", frame));
+    row->addWidget(new QLabel("Lat", frame));
+    obs_lat_entry_ = make_entry(frame, 6);
+    row->addWidget(obs_lat_entry_);
+    row->addWidget(new QLabel("Lon", frame));
+    obs_lon_entry_ = make_entry(frame, 6);
+    row->addWidget(obs_lon_entry_);
+    row->addSpacing(8);
+    api_status_label_ = new QLabel(frame);
+    api_status_label_->setFont(small_font(api_status_label_));
+    row->addWidget(api_status_label_, 1);
+    api_connect_button_ = make_button(frame, "Connect", 15);
+    row->addWidget(api_connect_button_);
+    return row;
+}
+
+// Right column: the windows' buttons and "Close".
+void BottomStripe::add_right_group(QWidget* group) {
+    auto* columns = qobject_cast<QHBoxLayout*>(layout());
+    if (!close_button_ || !columns) {
+        return;
+    }
+    group->setParent(this);
+    // Before the column of the windows' buttons, which is the last item.
+    columns->insertWidget(columns->count() - 1, group, 0, Qt::AlignTop);
+}
+
+QLayout* BottomStripe::build_buttons_column() {
+    auto* right = new QVBoxLayout;
+    right->setSpacing(4);
+    traffic_list_button_ = make_button(this, "Traffic List", 15);
+    rings_button_ = make_button(this, "Rings", 15);
+    close_button_ = make_button(this, "Close", 15);
+    right->addWidget(traffic_list_button_);
+    right->addWidget(rings_button_);
+    right->addWidget(close_button_);
+    right->addStretch(1);
+    return right;
+}
+
+void BottomStripe::build_embedded() {
+    setFont(small_font(this));
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 1, 6, 1);
     row->setSpacing(6);
 
-    connection_status = new QLabel(bottom_stripe);
-    row->addWidget(connection_status);
+    connection_status_ = new QLabel(this);
+    row->addWidget(connection_status_);
     row->addSpacing(6);
-    row->addWidget(new QLabel("Radius (mi):", bottom_stripe));
-    traffic_radius_entry = make_entry(bottom_stripe, 7, "12500");
-    row->addWidget(traffic_radius_entry);
-    map_selection_dropdown = new QComboBox(bottom_stripe);
-    map_selection_dropdown->setMinimumWidth(chars_width(map_selection_dropdown, 12) + 24);
-    row->addWidget(map_selection_dropdown);
-    follow_checkbox = new QCheckBox("Follow", bottom_stripe);
-    proximity_filter_checkbox = new QCheckBox("Filter", bottom_stripe);
-    row->addWidget(follow_checkbox);
-    row->addWidget(proximity_filter_checkbox);
+    row->addWidget(new QLabel("Radius (mi):", this));
+    traffic_radius_entry_ = make_entry(this, 7, "12500");
+    row->addWidget(traffic_radius_entry_);
+    map_selection_dropdown_ = new QComboBox(this);
+    map_selection_dropdown_->setMinimumWidth(chars_width(map_selection_dropdown_, 12) + 24);
+    row->addWidget(map_selection_dropdown_);
+    follow_checkbox_ = new QCheckBox("Follow", this);
+    proximity_filter_checkbox_ = new QCheckBox("Filter", this);
+    row->addWidget(follow_checkbox_);
+    row->addWidget(proximity_filter_checkbox_);
     row->addSpacing(6);
-    row->addWidget(new QLabel("Callsign:", bottom_stripe));
-    callsign_entry = make_entry(bottom_stripe, 8);
-    show_as_read_only(callsign_entry);
-    row->addWidget(callsign_entry);
-    api_status_label = new QLabel(bottom_stripe);
-    row->addWidget(api_status_label, 1);
-    traffic_list_button = make_button(bottom_stripe, "Traffic List", 12);
-    rings_button = make_button(bottom_stripe, "Rings", 8);
-    row->addWidget(traffic_list_button);
-    row->addWidget(rings_button);
+    row->addWidget(new QLabel("Callsign:", this));
+    callsign_entry_ = make_entry(this, 8);
+    show_as_read_only(callsign_entry_);
+    row->addWidget(callsign_entry_);
+    api_status_label_ = new QLabel(this);
+    row->addWidget(api_status_label_, 1);
+    traffic_list_button_ = make_button(this, "Traffic List", 12);
+    rings_button_ = make_button(this, "Rings", 8);
+    row->addWidget(traffic_list_button_);
+    row->addWidget(rings_button_);
 
     // The interval is never shown here; the hand-over from the Connect tab reads it.
-    poll_interval_entry = new QLineEdit("2.0", bottom_stripe);
-    poll_interval_entry->hide();
+    poll_interval_entry_ = new QLineEdit("2.0", this);
+    poll_interval_entry_->hide();
 
     set_api_status("Use Connect tab", "gray");
 }
 
-std::string AircraftTrackerApp::data_source_value() const {
-    return fswidget_radio && fswidget_radio->isChecked() ? "fswidget" : "udp";
+void BottomStripe::set_connection_status(bool connected, bool service_failing) {
+    connection_status_->setText(connected ? "Connected" : "Disconnected");
+    connection_status_color_ = !connected ? "red" : service_failing ? "orange" : "green";
+    connection_status_->setStyleSheet("color: " + connection_status_color_ + ";");
 }
 
-void AircraftTrackerApp::update_fswidget_field_state() {
-    if (!fswidget_ip_entry) {
+std::string BottomStripe::data_source_value() const {
+    return fswidget_radio_ && fswidget_radio_->isChecked() ? "fswidget" : "udp";
+}
+
+void BottomStripe::update_fswidget_field_state() {
+    if (!fswidget_ip_entry_) {
         return;
     }
-    const bool auto_ticked = auto_detect_checkbox->isChecked();
-    fswidget_ip_entry->setEnabled(data_source_value() == "fswidget" && !auto_ticked);
+    const bool auto_ticked = auto_detect_checkbox_->isChecked();
+    fswidget_ip_entry_->setEnabled(data_source_value() == "fswidget" && !auto_ticked);
     // The address is not used while auto-detection searches for it; the hint says so without
     // losing what the user typed.
-    fswidget_ip_entry->setPlaceholderText(auto_ticked ? "auto..." : QString());
+    fswidget_ip_entry_->setPlaceholderText(auto_ticked ? "auto..." : QString());
 }
 
-void AircraftTrackerApp::set_api_status(const QString& text, const QString& colour) {
+void BottomStripe::set_api_status(const QString& text, const QString& colour) {
     api_status_color_ = colour;
-    api_status_label->setText(text);
-    api_status_label->setStyleSheet("color: " + colour + ";");
+    api_status_label_->setText(text);
+    api_status_label_->setStyleSheet("color: " + colour + ";");
 }
 
-void AircraftTrackerApp::set_callsign_text(const QString& text) {
-    if (callsign_entry->text() != text) {
-        callsign_entry->setText(text);
+void BottomStripe::set_callsign_text(const QString& text) {
+    if (callsign_entry_->text() != text) {
+        callsign_entry_->setText(text);
     }
 }
 
-void AircraftTrackerApp::set_connect_button_mode(bool connected) {
-    api_connected_ = connected;
-    if (api_connect_button) {
-        api_connect_button->setText(connected ? "Disconnect" : "Connect");
+void BottomStripe::set_connect_button_mode(bool connected) {
+    if (api_connect_button_) {
+        api_connect_button_->setText(connected ? "Disconnect" : "Connect");
     }
 }
 

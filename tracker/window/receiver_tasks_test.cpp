@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -16,18 +17,6 @@
 
 namespace tarvel::kestrow {
 namespace {
-
-bool wait_until(const std::function<bool()>& predicate, int limit_ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate()) {
-        if (timer.elapsed() > limit_ms) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 TEST(ReceiverTasks, RunInOrderOffTheUiThreadAndReportBackOnIt) {
     QObject context;
@@ -49,7 +38,7 @@ TEST(ReceiverTasks, RunInOrderOffTheUiThreadAndReportBackOnIt) {
             });
     }
     EXPECT_TRUE(runner.busy());
-    ASSERT_TRUE(wait_until([&] { return !runner.busy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.busy(); }));
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(done, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(off_ui);
@@ -61,7 +50,7 @@ TEST(ReceiverTasks, AFailingTaskStillReportsBack) {
     bool done = false;
     runner.post([](ReceiverTaskRunner::Control&) { throw std::runtime_error("port in use"); },
                 [&] { done = true; });
-    ASSERT_TRUE(wait_until([&] { return done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }));
     EXPECT_FALSE(runner.busy());
 }
 

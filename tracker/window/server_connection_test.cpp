@@ -9,7 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "support/config_utils.h"
+#include "support/testing/standin_service.h"
 #include "tools/standin/fault.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/tracker_window_fixture.h"
@@ -24,10 +27,7 @@ class ServerConnection : public TrackerWindowTest {
   protected:
     void SetUp() override {
         TrackerWindowTest::SetUp();
-        standin::ServiceOptions service_options;
-        service_options.accept_any_key = true;
-        service = std::make_unique<standin::Service>(service_options);
-        service->start();
+        service = tarvel::testing::start_standin_accepting_any_key();
     }
     void TearDown() override {
         TrackerWindowTest::TearDown();
@@ -38,13 +38,13 @@ class ServerConnection : public TrackerWindowTest {
     std::string address() const { return "127.0.0.1:" + std::to_string(service->port()); }
 
     void fill_connection(const std::string& url, const std::string& key) {
-        app->api_server_url_entry->setText(QString::fromStdString(url));
-        app->api_key_entry->setText(QString::fromStdString(key));
+        ui<QLineEdit>("api_server_url_entry")->setText(QString::fromStdString(url));
+        ui<QLineEdit>("api_key_entry")->setText(QString::fromStdString(key));
     }
 
     // Presses Connect (or Disconnect) and waits until the receiver task is done.
     void press_connect() {
-        QTest::mouseClick(app->api_connect_button, Qt::LeftButton);
+        QTest::mouseClick(ui<QPushButton>("api_connect_button"), Qt::LeftButton);
         ASSERT_TRUE(wait_for_tasks());
     }
 
@@ -65,23 +65,23 @@ class ServerConnection : public TrackerWindowTest {
 
 TEST_F(ServerConnection, MissingAddressOrKeyIsShownAndChangesNothing) {
     AircraftTrackerApp& map = make_app();
-    const UDPReceiver* before = map.udp_receiver.get();
-    EXPECT_EQ(map.api_status_label->text(), "Not connected");
+    const UDPReceiver* before = map.current_receiver().get();
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Not connected");
     EXPECT_EQ(map.api_status_color(), "gray");
 
     fill_connection("  ", KEY);
     press_connect();
-    EXPECT_EQ(map.api_status_label->text(), "Error: No server URL");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Error: No server URL");
     EXPECT_EQ(map.api_status_color(), "red");
 
     fill_connection(address(), " ");
     press_connect();
-    EXPECT_EQ(map.api_status_label->text(), "Error: No API key");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Error: No API key");
     EXPECT_EQ(map.api_status_color(), "red");
 
-    EXPECT_EQ(map.udp_receiver.get(), before);
-    EXPECT_FALSE(map.udp_receiver->use_http_api());
-    EXPECT_EQ(map.api_connect_button->text(), "Connect");
+    EXPECT_EQ(map.current_receiver().get(), before);
+    EXPECT_FALSE(map.current_receiver()->use_http_api());
+    EXPECT_EQ(ui<QPushButton>("api_connect_button")->text(), "Connect");
 }
 
 TEST_F(ServerConnection, AnInvalidObserverPositionIsShownAndNothingConnects) {
@@ -95,18 +95,18 @@ TEST_F(ServerConnection, AnInvalidObserverPositionIsShownAndNothingConnects) {
     for (const Case& c : {Case{"91", "8", "Error: Latitude must be -90 to 90"},
                           Case{"50", "-181", "Error: Longitude must be -180 to 180"},
                           Case{"50,1", "8.6", "Error: Invalid lat/lon format"}}) {
-        map.obs_lat_entry->setText(c.lat);
-        map.obs_lon_entry->setText(c.lon);
+        ui<QLineEdit>("obs_lat_entry")->setText(c.lat);
+        ui<QLineEdit>("obs_lon_entry")->setText(c.lon);
         press_connect();
-        EXPECT_EQ(map.api_status_label->text(), c.status);
+        EXPECT_EQ(ui<QLabel>("api_status_label")->text(), c.status);
         EXPECT_EQ(map.api_status_color(), "red");
-        EXPECT_FALSE(map.udp_receiver->use_http_api());
-        EXPECT_EQ(map.api_connect_button->text(), "Connect");
+        EXPECT_FALSE(map.current_receiver()->use_http_api());
+        EXPECT_EQ(ui<QPushButton>("api_connect_button")->text(), "Connect");
     }
 }
 
 TEST_F(ServerConnection, RadiusAndIntervalAreBoundedOnTheirWayToTheReceiver) {
-    AircraftTrackerApp& map = make_app();
+    make_app();
     fill_connection(address(), KEY);
     struct Case {
         const char* radius;
@@ -119,16 +119,16 @@ TEST_F(ServerConnection, RadiusAndIntervalAreBoundedOnTheirWayToTheReceiver) {
          {Case{"0", "2.0", 12500.0, 2.0, "2.0"}, Case{"-5", "abc", 12500.0, 2.0, "abc"},
           Case{"20000", "0.2", 12500.0, 1.0, "1.0"}, Case{"abc", "", 12500.0, 2.0, ""},
           Case{"300", "3", 300.0, 3.0, "3"}}) {
-        map.traffic_radius_entry->setText(c.radius);
-        map.poll_interval_entry->setText(c.interval);
+        ui<QLineEdit>("traffic_radius_entry")->setText(c.radius);
+        ui<QLineEdit>("poll_interval_entry")->setText(c.interval);
         press_connect();
-        EXPECT_EQ(map.api_connect_button->text(), "Disconnect");
+        EXPECT_EQ(ui<QPushButton>("api_connect_button")->text(), "Disconnect");
         EXPECT_EQ(receiver().traffic_radius(), c.want_radius) << c.radius;
         EXPECT_EQ(receiver().poll_interval(), c.want_interval) << c.interval;
-        EXPECT_EQ(map.poll_interval_entry->text(), c.interval_entry_after);
-        EXPECT_EQ(map.traffic_radius_entry->text(), c.radius);  // never rewritten
-        press_connect();                                        // Disconnect
-        EXPECT_EQ(map.api_connect_button->text(), "Connect");
+        EXPECT_EQ(ui<QLineEdit>("poll_interval_entry")->text(), c.interval_entry_after);
+        EXPECT_EQ(ui<QLineEdit>("traffic_radius_entry")->text(), c.radius);  // never rewritten
+        press_connect();                                                     // Disconnect
+        EXPECT_EQ(ui<QPushButton>("api_connect_button")->text(), "Connect");
     }
 }
 
@@ -148,16 +148,16 @@ TEST_F(ServerConnection, PolledTrafficShowsTheOwnAircraftFromItsEntryWithTheLear
     fill_connection(address(), KEY);
     press_connect();
     EXPECT_EQ(receiver().api_server_url(), "http://" + address());
-    EXPECT_EQ(map.api_status_label->text(), "Connected (Waiting for GPS)");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (Waiting for GPS)");
     EXPECT_EQ(map.api_status_color(), "gray");
-    EXPECT_EQ(map.api_connect_button->text(), "Disconnect");
+    EXPECT_EQ(ui<QPushButton>("api_connect_button")->text(), "Disconnect");
 
     ASSERT_TRUE(wait_until([&] { return receiver().find_traffic(other_icao).has_value(); }));
     map.update_aircraft_position();
-    EXPECT_EQ(map.connection_status->text(), "Connected");
-    EXPECT_EQ(map.api_status_label->text(), "Connected (Waiting for position)");
+    EXPECT_EQ(ui<QLabel>("connection_status")->text(), "Connected");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (Waiting for position)");
     // The own aircraft is drawn by its traffic entry, with the own icon, 0 NM from itself.
-    EXPECT_FALSE(map.aircraft_marker.has_value());
+    EXPECT_FALSE(map.aircraft_marker().has_value());
     EXPECT_EQ(marker_icon(own_icao), MarkerIcon::own_aircraft);
     ASSERT_TRUE(marker_text(own_icao).has_value());
     EXPECT_TRUE(marker_text(own_icao)->startsWith("7000 ")) << marker_text(own_icao)->toStdString();
@@ -165,11 +165,11 @@ TEST_F(ServerConnection, PolledTrafficShowsTheOwnAircraftFromItsEntryWithTheLear
         << marker_text(own_icao)->toStdString();
     EXPECT_EQ(marker_text(other_icao), "7000 DLH4AB EDDF/EGLL 12NM FL350");
     // Follow centres on the own entry; the callsign the service gave it is shown.
-    EXPECT_NEAR(map.map_widget->get_position().lat_deg, 50.03, 1e-6);
-    const QString callsign = map.callsign_entry->text();
+    EXPECT_NEAR(map.map_widget()->get_position().lat_deg, 50.03, 1e-6);
+    const QString callsign = ui<QLineEdit>("callsign_entry")->text();
     EXPECT_FALSE(callsign.isEmpty());
     EXPECT_EQ(callsign.toStdString(), *receiver().callsign());
-    EXPECT_TRUE(map.callsign_entry->isReadOnly());
+    EXPECT_TRUE(ui<QLineEdit>("callsign_entry")->isReadOnly());
 
     const auto requests = service->requests_to("/api/traffic");
     ASSERT_FALSE(requests.empty());
@@ -177,58 +177,58 @@ TEST_F(ServerConnection, PolledTrafficShowsTheOwnAircraftFromItsEntryWithTheLear
 
     // Disconnect empties the callsign; the receiver keeps it, so the next refresh shows it.
     press_connect();
-    EXPECT_EQ(map.api_status_label->text(), "Not connected");
-    EXPECT_EQ(map.api_connect_button->text(), "Connect");
-    EXPECT_EQ(map.callsign_entry->text(), "");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Not connected");
+    EXPECT_EQ(ui<QPushButton>("api_connect_button")->text(), "Connect");
+    EXPECT_EQ(ui<QLineEdit>("callsign_entry")->text(), "");
     EXPECT_FALSE(receiver().use_http_api());
     map.update_aircraft_position();
-    EXPECT_EQ(map.callsign_entry->text(), callsign);
-    EXPECT_EQ(map.api_status_label->text(), "Not connected");
+    EXPECT_EQ(ui<QLineEdit>("callsign_entry")->text(), callsign);
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Not connected");
 }
 
 TEST_F(ServerConnection, AnObserverWithoutSimulatorIsCentredAndDrawnThereAtOnce) {
     AircraftTrackerApp& map = make_app();
     fill_connection(address(), KEY);
-    map.obs_lat_entry->setText("47.45");
-    map.obs_lon_entry->setText(" 8.56 ");
+    ui<QLineEdit>("obs_lat_entry")->setText("47.45");
+    ui<QLineEdit>("obs_lon_entry")->setText(" 8.56 ");
     press_connect();
-    EXPECT_EQ(map.api_status_label->text(), "Connected (Observer Mode)");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (Observer Mode)");
     EXPECT_EQ(map.api_status_color(), "orange");
     EXPECT_EQ(receiver().manual_obs_lat(), 47.45);
 
     map.update_aircraft_position();
-    EXPECT_EQ(map.connection_status->text(), "Connected");
-    EXPECT_TRUE(map.initial_position_set);
-    EXPECT_EQ(map.map_widget->get_zoom(), INITIAL_ZOOM);
-    EXPECT_NEAR(map.map_widget->get_position().lat_deg, 47.45, 1e-6);
-    ASSERT_TRUE(map.aircraft_marker.has_value());
-    EXPECT_NEAR(map.map_widget->marker_position(*map.aircraft_marker)->lon_deg, 8.56, 1e-6);
-    EXPECT_EQ(map.map_widget->marker_text(*map.aircraft_marker), "Aircraft");
-    EXPECT_EQ(map.api_status_label->text(), "Connected (Observer Mode)");
+    EXPECT_EQ(ui<QLabel>("connection_status")->text(), "Connected");
+    EXPECT_TRUE(map.initial_position_set());
+    EXPECT_EQ(map.map_widget()->get_zoom(), INITIAL_ZOOM);
+    EXPECT_NEAR(map.map_widget()->get_position().lat_deg, 47.45, 1e-6);
+    ASSERT_TRUE(map.aircraft_marker().has_value());
+    EXPECT_NEAR(map.map_widget()->marker_position(*map.aircraft_marker())->lon_deg, 8.56, 1e-6);
+    EXPECT_EQ(map.map_widget()->marker_text(*map.aircraft_marker()), "Aircraft");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (Observer Mode)");
 }
 
 TEST_F(ServerConnection, ChangingTheSimulatorSourceRebuildsTheReceiverAndNothingElseDoes) {
     AircraftTrackerApp& map = make_app();
     fill_connection(address(), KEY);
-    EXPECT_FALSE(map.fswidget_ip_entry->isEnabled());
+    EXPECT_FALSE(ui<QLineEdit>("fswidget_ip_entry")->isEnabled());
     EXPECT_EQ(receivers_made, 1);
 
     press_connect();  // UDP as before: the receiver stays
     EXPECT_EQ(receivers_made, 1);
     press_connect();  // Disconnect
 
-    map.fswidget_radio->setChecked(true);
-    EXPECT_TRUE(map.fswidget_ip_entry->isEnabled());
-    map.auto_detect_checkbox->setChecked(true);
-    EXPECT_FALSE(map.fswidget_ip_entry->isEnabled());
-    map.auto_detect_checkbox->setChecked(false);
-    map.fswidget_ip_entry->setText("127.0.0.1");
-    const UDPReceiver* old_receiver = map.udp_receiver.get();
+    ui<QRadioButton>("fswidget_radio")->setChecked(true);
+    EXPECT_TRUE(ui<QLineEdit>("fswidget_ip_entry")->isEnabled());
+    ui<QCheckBox>("auto_detect_checkbox")->setChecked(true);
+    EXPECT_FALSE(ui<QLineEdit>("fswidget_ip_entry")->isEnabled());
+    ui<QCheckBox>("auto_detect_checkbox")->setChecked(false);
+    ui<QLineEdit>("fswidget_ip_entry")->setText("127.0.0.1");
+    const UDPReceiver* old_receiver = map.current_receiver().get();
     press_connect();
     EXPECT_EQ(receivers_made, 2);
-    EXPECT_NE(map.udp_receiver.get(), old_receiver);
-    EXPECT_EQ(map.data_source_type, DataSourceType::FSWIDGET);
-    EXPECT_EQ(map.fswidget_ip, "127.0.0.1");
+    EXPECT_NE(map.current_receiver().get(), old_receiver);
+    EXPECT_EQ(map.data_source_type(), DataSourceType::FSWIDGET);
+    EXPECT_EQ(map.fswidget_ip(), "127.0.0.1");
     EXPECT_EQ(receiver().simulator_data_source()->source_type(), DataSourceType::FSWIDGET);
     EXPECT_TRUE(receiver().use_http_api());
     EXPECT_EQ(receiver().latest_gps_data(), nullptr);  // the new receiver starts empty
@@ -238,14 +238,14 @@ TEST_F(ServerConnection, ChangingTheSimulatorSourceRebuildsTheReceiverAndNothing
     EXPECT_EQ(receivers_made, 2);
     press_connect();
 
-    map.fswidget_ip_entry->setText("127.0.0.2");  // only the address changes: rebuilt
+    ui<QLineEdit>("fswidget_ip_entry")->setText("127.0.0.2");  // only the address changes: rebuilt
     press_connect();
     EXPECT_EQ(receivers_made, 3);
-    EXPECT_EQ(map.fswidget_ip, "127.0.0.2");
+    EXPECT_EQ(map.fswidget_ip(), "127.0.0.2");
 }
 
 TEST_F(ServerConnection, AHandOverWaitsForNoPollThatIsUnderWay) {
-    AircraftTrackerApp& map = make_app();
+    make_app();
     service->set_fault("/api/traffic", standin::Fault::delay(4.0));
     fill_connection(address(), KEY);
     press_connect();
@@ -255,11 +255,11 @@ TEST_F(ServerConnection, AHandOverWaitsForNoPollThatIsUnderWay) {
     // the window never waits for it.
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(map.api_connect_button, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("api_connect_button"), Qt::LeftButton);
     EXPECT_LT(timer.elapsed(), 100);
     ASSERT_TRUE(wait_for_tasks());
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(map.api_connect_button->text(), "Connect");
+    EXPECT_EQ(ui<QPushButton>("api_connect_button")->text(), "Connect");
     EXPECT_FALSE(receiver().use_http_api());
 }
 
@@ -268,7 +268,7 @@ TEST_F(ServerConnection, ClosingWhilePollingEndsThePollAndTheReceiver) {
     fill_connection(address(), KEY);
     press_connect();
     ASSERT_TRUE(service->wait_for_requests(1, 5.0));
-    std::shared_ptr<UDPReceiver> receiver = map.udp_receiver;
+    std::shared_ptr<UDPReceiver> receiver = map.current_receiver();
 
     QElapsedTimer timer;
     timer.start();
@@ -296,15 +296,15 @@ TEST_F(ServerConnection, ASearchForTheSimulatorRunsBehindTheWindowWhichClosesWit
         tuning.source_tuning.udp_listen.scan_duration = 3.0;
     };
     fill_connection(address(), KEY);
-    map.auto_detect_checkbox->setChecked(true);
+    ui<QCheckBox>("auto_detect_checkbox")->setChecked(true);
 
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(map.api_connect_button, Qt::LeftButton);
+    QTest::mouseClick(ui<QPushButton>("api_connect_button"), Qt::LeftButton);
     EXPECT_LT(timer.elapsed(), 200);
     EXPECT_TRUE(map.receiver_busy());
-    EXPECT_EQ(map.api_status_label->text(), "Searching for the simulator...");
-    EXPECT_FALSE(map.api_connect_button->isEnabled());
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Searching for the simulator...");
+    EXPECT_FALSE(ui<QPushButton>("api_connect_button")->isEnabled());
     // The window goes on refreshing meanwhile.
     settle(300);
     map.update_aircraft_position();
@@ -326,7 +326,8 @@ TEST_F(ServerConnection, TheCloseButtonClosesTheStandaloneWindow) {
     // The program runs its event loop until its only window closes; here the button must end
     // that loop (the safety timer would end it otherwise).
     bool ended_by_closing = true;
-    QTimer::singleShot(0, &map, [&] { QTest::mouseClick(map.close_button, Qt::LeftButton); });
+    QTimer::singleShot(0, &map,
+                       [&] { QTest::mouseClick(ui<QPushButton>("close_button"), Qt::LeftButton); });
     QTimer safety;
     safety.setSingleShot(true);
     QObject::connect(&safety, &QTimer::timeout, [&] {
@@ -338,48 +339,48 @@ TEST_F(ServerConnection, TheCloseButtonClosesTheStandaloneWindow) {
     EXPECT_TRUE(ended_by_closing);
     EXPECT_TRUE(map.is_closed());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(map.udp_receiver->running());
+    EXPECT_FALSE(map.current_receiver()->running());
 }
 
 TEST_F(ServerConnection, TheUnifiedHandOverPollsOverHttpsWithTheStripesRadius) {
     AircraftTrackerApp& map = make_app(true);
-    EXPECT_EQ(map.bottom_stripe->height(), BOTTOM_STRIPE_HEIGHT_EMBEDDED);
-    EXPECT_EQ(map.api_status_label->text(), "Use Connect tab");
-    EXPECT_EQ(map.api_connect_button, nullptr);
-    EXPECT_EQ(map.api_server_url_entry, nullptr);
-    EXPECT_EQ(map.close_button, nullptr);
-    EXPECT_FALSE(map.poll_interval_entry->isVisible());
+    EXPECT_EQ(ui<QFrame>("bottom_stripe")->height(), BOTTOM_STRIPE_HEIGHT_EMBEDDED);
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Use Connect tab");
+    EXPECT_EQ(map.findChild<QPushButton*>("api_connect_button"), nullptr);
+    EXPECT_EQ(map.findChild<QLineEdit*>("api_server_url_entry"), nullptr);
+    EXPECT_EQ(map.findChild<QPushButton*>("close_button"), nullptr);
+    EXPECT_FALSE(ui<QLineEdit>("poll_interval_entry")->isVisible());
 
     map.set_http_api_from_client("", KEY);
     map.set_http_api_from_client(address(), "");
     ASSERT_TRUE(wait_for_tasks());
     EXPECT_FALSE(receiver().use_http_api());
-    EXPECT_EQ(map.api_status_label->text(), "Use Connect tab");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Use Connect tab");
 
-    map.traffic_radius_entry->setText("250");
+    ui<QLineEdit>("traffic_radius_entry")->setText("250");
     map.set_http_api_from_client(address(), KEY);
     ASSERT_TRUE(wait_for_tasks());
     // The unified program's addresses default to HTTPS.
     EXPECT_EQ(receiver().api_server_url(), "https://" + address());
     EXPECT_EQ(receiver().traffic_radius(), 250.0);
     EXPECT_EQ(receiver().poll_interval(), 2.0);
-    EXPECT_EQ(map.api_status_label->text(), "Connected (GPS Mode)");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (GPS Mode)");
     EXPECT_EQ(map.api_status_color(), "green");
 
     // A controller's fixed position: observer mode at once.
     map.set_http_api_from_client(service->base_url(), KEY, 50.03, 8.57);
     ASSERT_TRUE(wait_for_tasks());
     EXPECT_EQ(receiver().api_server_url(), service->base_url());
-    EXPECT_EQ(map.api_status_label->text(), "Connected (Observer Mode)");
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (Observer Mode)");
     EXPECT_EQ(map.api_status_color(), "orange");
     map.update_aircraft_position();
-    EXPECT_EQ(map.connection_status->text(), "Connected");
-    EXPECT_NEAR(map.map_widget->get_position().lat_deg, 50.03, 1e-6);
+    EXPECT_EQ(ui<QLabel>("connection_status")->text(), "Connected");
+    EXPECT_NEAR(map.map_widget()->get_position().lat_deg, 50.03, 1e-6);
 }
 
 TEST_F(ServerConnection, TheEmbeddedRadiusFieldWritesTheReceiversRadius) {
     AircraftTrackerApp& map = make_app(true);
-    QLineEdit* field = map.traffic_radius_entry;
+    QLineEdit* field = ui<QLineEdit>("traffic_radius_entry");
     EXPECT_EQ(field->text(), "12500");
     EXPECT_EQ(receiver().traffic_radius(), 12500.0);
     QSignalSpy returns(field, &QLineEdit::returnPressed);
@@ -405,7 +406,7 @@ TEST_F(ServerConnection, TheEmbeddedRadiusFieldWritesTheReceiversRadius) {
     field->setText("300");
     QTest::keyClick(field, Qt::Key_Enter);
     field->setText("abc");
-    map.follow_checkbox->setFocus();
+    ui<QCheckBox>("follow_checkbox")->setFocus();
     settle();
     EXPECT_EQ(field->text(), "300");
     EXPECT_EQ(receiver().traffic_radius(), 300.0);
@@ -414,6 +415,51 @@ TEST_F(ServerConnection, TheEmbeddedRadiusFieldWritesTheReceiversRadius) {
     map.set_http_api_from_client(address(), KEY);
     ASSERT_TRUE(wait_for_tasks());
     EXPECT_EQ(receiver().traffic_radius(), 300.0);
+}
+
+TEST_F(ServerConnection, FailingPollsTellWhyInTheStatusAndNothingIsGreen) {
+    AircraftTrackerApp& map = make_app();
+    feed_gps(50.03, 8.57);
+    fill_connection(address(), KEY);
+    ui<QLineEdit>("poll_interval_entry")->setText("1.0");
+    press_connect();
+    // Polls get through: the Part's green texts.
+    ASSERT_TRUE(wait_until([&] { return receiver().poll_outcome().last_success_time > 0.0; }));
+    map.update_aircraft_position();
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (GPS Mode)");
+    EXPECT_EQ(map.connection_status_color(), "green");
+
+    // Then each kind of failure, while the simulator keeps sending.
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        long status;
+        QString text;
+    };
+    const Case cases[] = {
+        {"service error", [&] { service->set_fault("/api/traffic", standin::Fault::answer(500)); },
+         500, "Last answer "},
+        {"refused key", [&] { service->set_fault("/api/traffic", standin::Fault::answer(401)); },
+         401, "Invalid API key"},
+        {"service gone", [&] { service->stop(); }, 0, "Service unreachable"},
+    };
+    for (const Case& c : cases) {
+        c.fail();
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const PollOutcome outcome = receiver().poll_outcome();
+                return outcome.consecutive_failures > 0 && outcome.last_status == c.status;
+            },
+            10000))
+            << c.name;
+        feed_gps(50.03, 8.57);
+        map.update_aircraft_position();
+        EXPECT_TRUE(ui<QLabel>("api_status_label")->text().startsWith(c.text))
+            << c.name << ": " << ui<QLabel>("api_status_label")->text().toStdString();
+        EXPECT_EQ(map.api_status_color(), "red") << c.name;
+        EXPECT_EQ(ui<QLabel>("connection_status")->text(), "Connected") << c.name;
+        EXPECT_EQ(map.connection_status_color(), "orange") << c.name;
+    }
 }
 
 }  // namespace

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <QTest>
 #include <QVBoxLayout>
@@ -33,6 +39,7 @@
 #include "tracker/receiver_test_support.h"
 #include "tracker/udp_receiver.h"
 #include "tracker/window/aircraft_tracker_app.h"
+#include "tracker/window/panel_separator.h"
 
 // Readable failure messages for the texts the tests compare.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -127,15 +134,7 @@ class TrackerWindowTest : public ::testing::Test {
 
     // Runs the event loop until `predicate` holds or `limit_ms` passed.
     static bool wait_until(const std::function<bool()>& predicate, int limit_ms = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!predicate()) {
-            if (timer.elapsed() > limit_ms) {
-                return false;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        return QTest::qWaitFor(predicate, limit_ms);
     }
 
     // Waits until no receiver task is under way.
@@ -143,12 +142,24 @@ class TrackerWindowTest : public ::testing::Test {
         return wait_until([this] { return !app->receiver_busy(); }, limit_ms);
     }
 
-    UDPReceiver& receiver() { return *app->udp_receiver; }
+    UDPReceiver& receiver() { return *app->current_receiver(); }
+
+    // The window's widget of that object name; a failure (and null) when it has none.
+    template <class Widget>
+    Widget* ui(const char* name) const {
+        auto* widget = app->findChild<Widget*>(QString::fromLatin1(name));
+        if (!widget) {
+            ADD_FAILURE() << "no widget named " << name;
+        }
+        return widget;
+    }
 
     void send_traffic(const std::string& text) {
-        sender.send(text, app->udp_receiver->traffic_port());
+        sender.send(text, app->current_receiver()->traffic_port());
     }
-    void send_simulator(const std::string& text) { sender.send(text, app->udp_receiver->port()); }
+    void send_simulator(const std::string& text) {
+        sender.send(text, app->current_receiver()->port());
+    }
 
     // Sends XTRAFFIC datagrams and waits until the receiver holds all of them.
     void feed_traffic(const std::vector<std::pair<std::string, std::string>>& address_datagram) {
@@ -176,17 +187,33 @@ class TrackerWindowTest : public ::testing::Test {
         }
     }
 
-    std::optional<QString> marker_text(const std::string& address) const {
-        auto found = app->traffic_markers.find(address);
-        if (found == app->traffic_markers.end()) {
+    // The text of one of the panel's refreshed widgets ("callsign_label", "payload_text").
+    std::optional<QString> info_text(const std::string& key) const {
+        const auto& widgets = app->aircraft_info_widgets();
+        const auto found = widgets.find(key);
+        if (found == widgets.end()) {
             return std::nullopt;
         }
-        return app->map_widget->marker_text(found->second.id);
+        if (auto* label = qobject_cast<QLabel*>(found->second)) {
+            return label->text();
+        }
+        if (auto* box = qobject_cast<QPlainTextEdit*>(found->second)) {
+            return box->toPlainText();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> marker_text(const std::string& address) const {
+        auto found = app->traffic_markers().find(address);
+        if (found == app->traffic_markers().end()) {
+            return std::nullopt;
+        }
+        return app->map_widget()->marker_text(found->second.id);
     }
 
     std::optional<MarkerIcon> marker_icon(const std::string& address) const {
-        auto found = app->traffic_markers.find(address);
-        if (found == app->traffic_markers.end()) {
+        auto found = app->traffic_markers().find(address);
+        if (found == app->traffic_markers().end()) {
             return std::nullopt;
         }
         return found->second.icon;
