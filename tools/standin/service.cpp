@@ -63,10 +63,11 @@ struct Service::Impl {
     void answer(const httplib::Request& request, httplib::Response& response);
     RecordedRequest record_of(const httplib::Request& request,
                               std::optional<std::string>& api_key) const;
-    // Applies the fault in force for the request; true when it answered the request itself.
-    std::optional<Fault> take_fault(const httplib::Request& request);
-    bool apply_fault(std::optional<Fault> fault, const httplib::Request& request,
-                     httplib::Response& response);
+    // The fault in force for the request, and the generation of the faults it was taken from.
+    std::optional<Fault> take_fault(const httplib::Request& request, std::uint64_t& generation);
+    // Applies the fault taken; true when it answered the request itself.
+    bool apply_fault(std::optional<Fault> fault, std::uint64_t generation,
+                     const httplib::Request& request, httplib::Response& response);
     // Answers with a generated body of the fault's size: late, in chunks or cut short.
     void stream_body(const Fault& fault, httplib::Response& response);
     // Waits `seconds` unless the service stops first; false when it stops.
@@ -134,21 +135,24 @@ RecordedRequest Service::Impl::record_of(const httplib::Request& request,
 
 // The fault is taken before the request is logged, so that a test that has seen a request
 // arrive knows which fault it took.
-std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request) {
+std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request,
+                                               std::uint64_t& generation) {
     std::lock_guard lock(mutex);
+    generation = fault_generation;
     return faults.take(request.path, request.method);
 }
 
-bool Service::Impl::apply_fault(std::optional<Fault> fault, const httplib::Request& request,
-                                httplib::Response& response) {
+bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t generation,
+                                const httplib::Request& request, httplib::Response& response) {
     {
         std::unique_lock lock(mutex);
         if (fault && fault->black_hole) {
             // Held until the service stops or the faults change to leave no hole here; then
-            // answered normally. A hole for one request only holds that one.
-            std::uint64_t seen = fault_generation;
+            // answered normally. A hole for one request only holds that one. The change is
+            // counted from when the fault was taken: a test that saw the request logged may
+            // have closed the hole already.
             wake.wait(lock, [&] {
-                return stopping || (fault_generation != seen &&
+                return stopping || (fault_generation != generation &&
                                     !faults.black_hole_at(request.path, request.method));
             });
             fault.reset();
@@ -226,10 +230,11 @@ void Service::Impl::answer(const httplib::Request& request, httplib::Response& r
     std::string target = record.path + (record.raw_query.empty() ? "" : "?" + record.raw_query);
     std::string aircraft = record.has_api_key ? "aircraft " + record.api_key_icao : "no key";
     std::vector<std::pair<std::string, std::string>> query = record.query;
-    std::optional<Fault> fault = take_fault(request);
+    std::uint64_t generation = 0;
+    std::optional<Fault> fault = take_fault(request, generation);
     auto sequence = log.add(std::move(record));
 
-    if (!apply_fault(std::move(fault), request, response)) {
+    if (!apply_fault(std::move(fault), generation, request, response)) {
         ApiReply reply = endpoints.handle(
             ApiRequest{request.method, request.path, query, request.body, api_key});
         response.status = reply.status;
