@@ -223,6 +223,12 @@ TEST_F(RangeRingsWindow, RingsGoWhenTheLinkGoesQuietAndComeBackWithIt) {
     ASSERT_TRUE(wait_until([&] { return receiver().last_receive_time() > quiet_since; }));
     app->update_aircraft_position();
     EXPECT_EQ(app->range_rings().polygons().size(), 6u);
+
+    // Closing the map removes them.
+    app->close_application();
+    EXPECT_TRUE(app->range_rings().polygons().empty());
+    EXPECT_EQ(app->map_widget()->shape_count(), 0u);
+    EXPECT_EQ(app->map_widget()->marker_count(), app->traffic_markers().size());
 }
 
 }  // namespace
