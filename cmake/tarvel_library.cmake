@@ -127,8 +127,12 @@ endfunction()
 
 # Every .cpp and .h of a folder that builds something must be in one of its lists (its
 # subfolders without a CMakeLists.txt of their own count as part of it), so that no source is
-# silently left out of the build and no test silently left unrun.
+# silently left out of the build and no test silently left unrun. Checked in the full build
+# only: without the windows a folder's Qt part is left out on purpose.
 function(_tarvel_check_listed)
+    if(NOT TARVEL_GUI)
+        return()
+    endif()
     get_property(claimed DIRECTORY PROPERTY TARVEL_LISTED_FILES)
     # CONFIGURE_DEPENDS: a file added later makes the next build configure again and say so.
     file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
