@@ -1,19 +1,23 @@
 # Two commands set everything up on a fresh Debian 12 machine:
 #   make demo   builds the suite and flies a demo flight against a local stand-in service
-#   make test   builds the suite and runs every test (and the threaded ones under ThreadSanitizer)
+#   make test   builds the suite and runs every test, the core ones again under ThreadSanitizer
+#               and under AddressSanitizer with UndefinedBehaviorSanitizer, and each fuzz target
+#               briefly
 
+# fonts-symbola draws the circled T of the map's target marks, which no default font here has.
 PACKAGES := cmake g++ make pkg-config git \
             qt6-base-dev libqt6sql6-sqlite libgl-dev libcurl4-openssl-dev libssl-dev \
             nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth
+            xvfb xauth fonts-symbola
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TSAN_BUILD ?= build-tsan
+ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-fast tsan demo bench format clean
+.PHONY: all deps build test test-fast tsan asan demo bench format clean
 
 all: build
 
@@ -46,7 +50,16 @@ tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tsan.supp" \
 	    setarch $$(uname -m) -R ctest --output-on-failure -j $(JOBS) -L core --timeout 300
 
-test: test-fast tsan
+# The core tests (no Qt) once more, under AddressSanitizer and UndefinedBehaviorSanitizer:
+# memory errors, leaks and undefined behaviour fail the test that meets them.
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DSANITIZE=address,undefined -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS="detect_leaks=1 strict_string_checks=1" \
+	    UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+	    ctest --output-on-failure -j $(JOBS) -L core --timeout 300
+
+test: test-fast tsan asan
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
@@ -58,4 +71,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD)

@@ -12,15 +12,6 @@ namespace {
 
 constexpr size_t ROUTE_PREVIEW_CHARACTERS = 50;
 
-// The first `count` characters (code points) of UTF-8 text.
-std::string first_characters(const std::string& text, size_t count) {
-    std::u32string points = QString::fromStdString(text).toStdU32String();
-    if (points.size() > count) {
-        points.resize(count);
-    }
-    return QString::fromStdU32String(points).toStdString();
-}
-
 }  // namespace
 
 void TarvelClientGUI::toggle_atc_mode() {

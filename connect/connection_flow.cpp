@@ -270,7 +270,13 @@ void TarvelClientGUI::_connect_phase2(const ConnectRequest& request) {
         TarvelClientOptions options = request.options;
         options.aerofly_port = _client_udp_port();
         options.data_source = shared_data_source_;
-        auto client = std::make_shared<TarvelClient>(std::move(options));
+        // The client's own data source tells the log, too, why the simulator is not heard.
+        SimulatorDataSourceTuning source_tuning;
+        source_tuning.print_line = [log = source_log_](const std::string& line) {
+            forward_source_line(*log, line);
+        };
+        auto client = std::make_shared<TarvelClient>(std::move(options), system_clock(),
+                                                     std::move(source_tuning));
         if (shared_data_source_) {
             client_source_type_ = shared_data_source_->source_type();
         } else {

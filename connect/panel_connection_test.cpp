@@ -564,3 +564,28 @@ TEST_F(PanelConnectionTest, ClosingTheWindowWhileConnectedWithdrawsOnceWithinThe
 
 }  // namespace
 }  // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST_F(PanelConnectionTest, ARefusedFswidgetConnectionIsToldInTheLog) {
+    TarvelClientGUI& gui = make_panel();
+    // Nothing listens for FSWidget on this loopback address.
+    ui(gui).fswidget_ip_entry->setText("127.0.0.3");
+    ui(gui).callsign_entry->setText("DLH4AB");
+    ui(gui).connect_button->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& line : log_messages()) {
+                if (line.startsWith("FSWidget connection failed: ") &&
+                    line.contains("retrying in 1.0s")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000));
+}
+
+}  // namespace
+}  // namespace tarvel

@@ -19,6 +19,7 @@
 #include "connect/status_indicator.h"
 #include "connect/tarvel_client_gui.h"
 #include "support/config_utils.h"
+#include "support/gui/read_only_entry.h"
 
 namespace tarvel {
 namespace {
@@ -100,15 +101,6 @@ QHBoxLayout* indicator_row(StatusDot* dot, QLabel* label) {
     row->addWidget(dot);
     row->addWidget(label, 1);
     return row;
-}
-
-// A read-only entry looks like a readout of the window rather than like something to type into.
-void show_as_read_only(QLineEdit* entry) {
-    entry->setReadOnly(true);
-    entry->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = entry->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    entry->setPalette(palette);
 }
 
 }  // namespace

@@ -24,21 +24,20 @@ int ScrollableColumn::scroll_unit_px() const {
     return std::max(1, viewport()->height() / 10);
 }
 
-bool ScrollableColumn::over_input(const QPoint& view_point) const {
+QSize ScrollableColumn::minimumSizeHint() const {
+    const QSize area = QScrollArea::minimumSizeHint();
     const QWidget* column = widget();
     if (!column) {
-        return false;
+        return area;
     }
-    const QWidget* under = column->childAt(column->mapFrom(viewport(), view_point));
-    // Inputs take keyboard focus; frames, labels and indicator dots do not.
-    return under && under->focusPolicy() != Qt::NoFocus;
+    return {column->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width(),
+            area.height()};
 }
 
 void ScrollableColumn::wheelEvent(QWheelEvent* event) {
+    // Only what the widget under the pointer left alone arrives here: an input that uses the
+    // wheel has taken it already.
     event->accept();
-    if (over_input(event->position().toPoint())) {
-        return;
-    }
     const int units = wheel_scroll_units(event->angleDelta().y());
     if (units != 0) {
         QScrollBar* bar = verticalScrollBar();

@@ -8,11 +8,10 @@ namespace tarvel {
 // standard wheel (120) is one unit and a smaller delta scrolls nothing.
 int wheel_scroll_units(int delta);
 
-// A vertically scrolling column that always takes the full width of its view. The mouse wheel
-// scrolls it when the pointer is over the column's background (frames and labels count as
-// background) and leaves it alone over an input, so that a wheel turned while aiming at an
-// entry does not move the entry away under the pointer. One unit is a tenth of the view's
-// height.
+// A vertically scrolling column that always takes the full width of its view and is never
+// narrower than the column needs, so nothing in it is cut at the side. The mouse wheel scrolls
+// it wherever the pointer is over the column (labels, frames, entries, buttons), except over an
+// input that uses the wheel itself, which keeps it. One unit is a tenth of the view's height.
 class ScrollableColumn : public QScrollArea {
     Q_OBJECT
   public:
@@ -22,12 +21,10 @@ class ScrollableColumn : public QScrollArea {
     // Pixels one scroll unit moves the column.
     int scroll_unit_px() const;
 
+    QSize minimumSizeHint() const override;
+
   protected:
     void wheelEvent(QWheelEvent* event) override;
-
-  private:
-    // True when the point (in view coordinates) is over an input inside the column.
-    bool over_input(const QPoint& view_point) const;
 };
 
 }  // namespace tarvel

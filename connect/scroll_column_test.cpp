@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -74,9 +76,9 @@ TEST_F(ScrollColumnTest, WheelOverBackgroundScrollsWholeUnits) {
     EXPECT_EQ(wheel(-119), 0);
 }
 
-TEST_F(ScrollColumnTest, WheelOverLabelsScrollsButNotOverInputs) {
-    EXPECT_EQ(wheel(-120, entry), 0);
-    EXPECT_NE(wheel(-120, label), 0);
+TEST_F(ScrollColumnTest, TheColumnIsNeverNarrowerThanItNeeds) {
+    EXPECT_GE(area->minimumSizeHint().width(), area->widget()->minimumSizeHint().width() +
+                                                   area->verticalScrollBar()->sizeHint().width());
 }
 
 TEST_F(ScrollColumnTest, ColumnTakesTheWidthOfTheView) {
@@ -104,6 +106,106 @@ TEST_F(PanelTest, PanelColumnScrollsWhenTheWindowIsShort) {
                       false);
     QApplication::sendEvent(ui(gui).left_canvas->viewport(), &event);
     EXPECT_EQ(bar->value(), ui(gui).left_canvas->scroll_unit_px());
+}
+
+// Turns the wheel one notch down the way the window system delivers it: to the widget under
+// the pointer, as a spontaneous event, from where it travels up to whoever takes it.
+void turn_wheel_at(QWidget& window, QPoint in_window) {
+    QWidget* under = window.childAt(in_window);
+    if (!under) {
+        under = &window;
+    }
+    const QPoint local = under->mapFrom(&window, in_window);
+    QWheelEvent event(QPointF(local), QPointF(window.mapToGlobal(in_window)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // notify keeps the event spontaneous (sendEvent would clear that), so that it travels up
+    // from the widget under the pointer as the window system's events do.
+    QApplication::instance()->notify(under, &event);
+}
+
+TEST_F(PanelTest, TheWheelScrollsTheColumnOverLabelsFramesAndEntries) {
+    TarvelClientGUI& gui = make_panel();
+    window->resize(1366, 768);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto w = ui(gui);
+    QScrollBar* bar = w.left_canvas->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the column must be taller than its view here";
+
+    // Where the pointer rests: a point of a widget in window coordinates.
+    auto at = [&](QWidget* widget, QPoint point) { return widget->mapTo(window.get(), point); };
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        QPoint point;
+    };
+    const Case cases[] = {
+        {"a label", w.atc_note_label, w.atc_note_label->rect().center()},
+        {"a frame border", w.simulator_frame, QPoint(2, w.simulator_frame->height() / 2)},
+        {"an entry", w.server_url_entry, w.server_url_entry->rect().center()},
+        {"a check box", w.auto_detect_checkbox, w.auto_detect_checkbox->rect().center()},
+    };
+    for (const Case& c : cases) {
+        bar->setValue(0);
+        QApplication::processEvents();
+        const QPoint pointer = at(c.widget, c.point);
+        ASSERT_EQ(window->childAt(pointer) == c.widget ||
+                      c.widget->isAncestorOf(window->childAt(pointer)),
+                  true)
+            << c.name;
+        turn_wheel_at(*window, pointer);
+        EXPECT_EQ(bar->value(), w.left_canvas->scroll_unit_px()) << c.name;
+    }
+
+    // Every section can be reached: the wheel, turned with the pointer resting over the column,
+    // brings the last one fully into view.
+    bar->setValue(0);
+    const QPoint resting =
+        at(w.left_canvas->viewport(), w.left_canvas->viewport()->rect().center());
+    for (int notch = 0; notch < 50 && bar->value() < bar->maximum(); ++notch) {
+        turn_wheel_at(*window, resting);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QRect last(w.ledger_frame->mapTo(w.left_canvas->viewport(), QPoint(0, 0)),
+                     w.ledger_frame->size());
+    EXPECT_TRUE(w.left_canvas->viewport()->rect().contains(last));
+}
+
+TEST_F(PanelTest, TheWindowKeepsAMinimumSizeAtWhichNothingOverlapsAndTheColumnScrolls) {
+    TarvelClientGUI& gui = make_panel();
+    window->show();
+    window->resize(640, 480);
+    QApplication::processEvents();
+    const auto w = ui(gui);
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
+    EXPECT_EQ(window->minimumSize(), window->size()) << "640x480 is below the minimum";
+
+    // The column keeps its width (nothing cut at the side) and scrolls instead.
+    EXPECT_GE(w.left_column->width(), w.left_column->minimumSizeHint().width());
+    EXPECT_GT(w.left_canvas->verticalScrollBar()->maximum(), 0);
+
+    // No two of these overlap, and each lies inside the window.
+    auto rect_of = [&](QWidget* widget) {
+        return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    };
+    const std::vector<QWidget*> parts = {
+        w.title_label, w.left_canvas,    w.flightplan_frame, w.status_frame,
+        w.save_button, w.connect_button, w.clear_log_button, w.flightplan_route_text};
+    for (QWidget* part : parts) {
+        EXPECT_TRUE(window->rect().contains(rect_of(part))) << part->objectName().toStdString();
+    }
+    const std::pair<QWidget*, QWidget*> apart[] = {
+        {w.title_label, w.left_canvas},           {w.left_canvas, w.flightplan_frame},
+        {w.left_canvas, w.status_frame},          {w.flightplan_frame, w.status_frame},
+        {w.flightplan_route_text, w.save_button}, {w.flightplan_route_text, w.connect_button},
+        {w.save_button, w.connect_button},        {w.connect_button, w.clear_log_button},
+    };
+    for (const auto& [a, b] : apart) {
+        EXPECT_FALSE(rect_of(a).intersects(rect_of(b)))
+            << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+    }
 }
 
 }  // namespace

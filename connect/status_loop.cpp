@@ -8,6 +8,7 @@
 #include "connect/workers/simulator_monitor.h"
 #include "connect/workers/uplink_connection.h"
 #include "intake/simulator_data_source.h"
+#include "support/repeat_limiter.h"
 #include "uplink/tarvel_client.h"
 
 namespace tarvel {
@@ -109,6 +110,8 @@ void TarvelClientGUI::update_status_loop() {
         update_server_status_left(false, "Not connected");
     }
 
+    // The count of source lines held back is told once their window is over.
+    source_log_->flush_due();
     status_timer_->start(settings_.status_update_interval_ms);
 }
 

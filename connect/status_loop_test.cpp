@@ -8,6 +8,7 @@
 #include "connect/panel_test_fixture.h"
 #include "connect/simulator_indicator.h"
 #include "connect/status_indicator.h"
+#include "support/clock.h"
 #include "support/net_socket.h"
 
 namespace tarvel {
@@ -130,6 +131,32 @@ TEST_F(StatusLoopTest, TheTickRepeatsByItself) {
     clock.advance(6.0);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ui(gui).sim_status_label->text() == "Stale data (6.0s old)"; }, 5000));
+}
+
+TEST_F(PanelTest, DataSourceLinesReachTheLogWithRepeatsCollapsed) {
+    ManualClock clock(NOW);
+    TarvelClientGUISettings settings = test_settings();
+    settings.clock = &clock;
+    settings.status_update_interval_ms = 3'600'000;  // the test runs the ticks itself
+    TarvelClientGUI& gui = make_panel(settings);
+    const qsizetype mark = log_mark();
+    const std::string refused =
+        "FSWidget connection failed: Connection refused, retrying in 1.0s...";
+    for (int i = 0; i < 10; ++i) {
+        gui.post_source_message(refused);
+    }
+    gui.post_source_message("Auto-detected FSWidget at: 127.0.0.1");
+    QStringList expected(3, QString::fromStdString(refused));
+    expected << "Auto-detected FSWidget at: 127.0.0.1";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log_since(mark).size() == 4; }, 2000));
+    EXPECT_EQ(log_since(mark), expected);
+
+    // Once the minute is over the count of those held back follows at the next tick.
+    clock.advance(61.0);
+    gui.update_status_loop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log_since(mark).size() == 5; }, 2000));
+    EXPECT_TRUE(log_since(mark).back().startsWith("FSWidget connection failed: 7 more lines"))
+        << log_since(mark).back().toStdString();
 }
 
 }  // namespace

@@ -4,17 +4,18 @@
 #include <chrono>
 
 #include <QEvent>
-#include <QMainWindow>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "connect/ui_poster.h"
 #include "connect/workers/simulator_monitor.h"
 #include "connect/workers/source_detection.h"
 #include "connect/workers/uplink_connection.h"
 #include "support/config_utils.h"
+#include "support/console.h"
 #include "support/dpi_utils.h"
+#include "support/gui/embed_in_container.h"
 #include "support/gui/window_geometry.h"
+#include "support/repeat_limiter.h"
 #include "uplink/tarvel_client.h"
 
 namespace tarvel {
@@ -31,18 +32,17 @@ TarvelClientGUI::TarvelClientGUI(QWidget* container,
       get_simulator_data_source_(std::move(get_simulator_data_source)),
       settings_(settings),
       poster_(std::make_shared<UiPoster>(this)) {
+    // The limiter may be called by a receive thread that outlives the panel, so its lines
+    // reach the panel only through the poster, which drops them once the panel is gone.
+    source_log_ = std::make_shared<RepeatLimiter>(
+        [this, poster = poster_](const std::string& line) {
+            poster->post([this, line] { add_status_message(line); });
+        },
+        _clock(), settings_.source_lines_per_window, settings_.source_line_window_s);
     root_ = container_ ? container_->window() : this;
     scale_factor_ = _configure_display_scaling();
 
-    if (auto* main_window = qobject_cast<QMainWindow*>(container_)) {
-        main_window->setCentralWidget(this);
-    } else if (container_) {
-        if (!container_->layout()) {
-            auto* fill = new QVBoxLayout(container_);
-            fill->setContentsMargins(0, 0, 0, 0);
-        }
-        container_->layout()->addWidget(this);
-    }
+    embed_in_container(this, container_);
 
     // Only a window of the panel's own gets its title and size; a tab leaves its window alone.
     QWidget* own_window = container_ ? (container_->isWindow() ? container_ : nullptr) : this;
@@ -140,6 +140,17 @@ void TarvelClientGUI::_apply_standalone_geometry(QWidget* window) {
 
 void TarvelClientGUI::post_to_ui_thread(std::function<void()> work) {
     poster_->post(std::move(work));
+}
+
+void forward_source_line(RepeatLimiter& log, const std::string& line) {
+    console_line(line);
+    // The kind is the line's fixed lead ("FSWidget connection failed"), never what follows.
+    const std::string_view text(line);
+    log.print(text.substr(0, text.find(':')), line);
+}
+
+void TarvelClientGUI::post_source_message(const std::string& line) {
+    forward_source_line(*source_log_, line);
 }
 
 void TarvelClientGUI::post_status_message(std::string message) {

@@ -31,6 +31,7 @@ class QTimer;
 
 namespace tarvel {
 
+class RepeatLimiter;
 class ScrollableColumn;
 class SimulatorDataSource;
 class SimulatorMonitor;
@@ -44,6 +45,10 @@ class UplinkConnection;
 // "Reports failing: 500 Internal Server Error (12 in a row)".
 std::string reports_failing_text(const ReportStatus& outcome);
 
+// Prints a data source's status line on the console and hands it to `log` (kind: the text
+// before its first ':'), which collapses repeats on their way to the panel's log. Any thread.
+void forward_source_line(RepeatLimiter& log, const std::string& line);
+
 // What the program leaves at its defaults and tests change: ports, time and pace.
 struct TarvelClientGUISettings {
     // The simulator's UDP port, for the monitor and for a client's own data source. 0: a port
@@ -55,6 +60,9 @@ struct TarvelClientGUISettings {
     int status_update_interval_ms = 1000;
     // Pause between callsign lookups, seconds.
     double traffic_poll_interval_s = 5.0;
+    // How many data-source lines of one kind reach the log per window, and the window.
+    int source_lines_per_window = 3;
+    double source_line_window_s = 60.0;
 };
 
 // The Connect panel: server address and API key, simulator source, ATC position, squawk code,
@@ -123,6 +131,10 @@ class TarvelClientGUI : public QWidget {
     void post_to_ui_thread(std::function<void()> work);
     // add_status_message from any thread.
     void post_status_message(std::string message);
+    // A status line of the simulator data source (a refused FSWidget connection, a garbage
+    // datagram), from any thread: printed on the console and added to the log, where repeats
+    // of one kind are collapsed to a few a minute and a count of the rest.
+    void post_source_message(const std::string& line);
 
     // --- Connection ---
 
@@ -346,6 +358,8 @@ class TarvelClientGUI : public QWidget {
 
     TarvelClientGUISettings settings_;
     std::shared_ptr<UiPoster> poster_;
+    // Collapses the data source's repeated lines on their way to the log.
+    std::shared_ptr<RepeatLimiter> source_log_;
     QTimer* status_timer_ = nullptr;
     QTimer* detection_timer_ = nullptr;
 

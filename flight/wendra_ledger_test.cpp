@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <thread>
 
 #ifndef _WIN32
@@ -53,8 +52,20 @@ size_t count_of(const std::string& text, const std::string& piece) {
     return n;
 }
 
+bool all_hex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// `name` is `lead`, then `hex_digits` lower-case hexadecimal digits, then ".csv".
+bool has_hex_form(const std::string& name, const std::string& lead, std::size_t hex_digits) {
+    return name.size() == lead.size() + hex_digits + 4 && name.starts_with(lead) &&
+           name.ends_with(".csv") &&
+           all_hex(std::string_view(name).substr(lead.size(), hex_digits));
+}
+
 bool is_wip_name(const std::string& name) {
-    return std::regex_match(name, std::regex("WendraLedger_WIP_[0-9a-f]{8}\\.csv"));
+    return has_hex_form(name, "WendraLedger_WIP_", 8);
 }
 
 class WendraLedgerTest : public ::testing::Test {
@@ -221,9 +232,7 @@ TEST_F(WendraLedgerTest, TwoFlightsLandingInTheSameSecondGetDistinctFiles) {
     auto names = files_in(dir.path());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "WendraLedger_EDDF_LOWG_2024-05-01_110559.csv");
-    EXPECT_TRUE(std::regex_match(names[1], std::regex("WendraLedger_EDDF_LOWG_2024-05-01_110559_"
-                                                      "[0-9a-f]{6}\\.csv")))
-        << names[1];
+    EXPECT_TRUE(has_hex_form(names[1], "WendraLedger_EDDF_LOWG_2024-05-01_110559_", 6)) << names[1];
     EXPECT_THAT(testing::read_file(dir.path() / names[0]), HasSubstr("DLH1\n"));
     EXPECT_THAT(testing::read_file(dir.path() / names[1]), HasSubstr("DLH2\n"));
 }
@@ -528,9 +537,7 @@ TEST_F(WendraLedgerTest, LeftoverWipFilesAreFinishedOrRemovedAtTheFirstStart) {
     ASSERT_EQ(names.size(), 7u) << ::testing::PrintToString(names);
     EXPECT_EQ(names[0], "WendraLedger_EDDF_LOWG_2024-05-01_090000.csv");
     EXPECT_EQ(names[1], "WendraLedger_EDDF_LOWG_2024-05-01_110559.csv");
-    EXPECT_TRUE(std::regex_match(names[2], std::regex("WendraLedger_EDDF_LOWG_2024-05-01_110559_"
-                                                      "[0-9a-f]{6}\\.csv")))
-        << names[2];
+    EXPECT_TRUE(has_hex_form(names[2], "WendraLedger_EDDF_LOWG_2024-05-01_110559_", 6)) << names[2];
     EXPECT_EQ(names[3], "WendraLedger_KSFO_XY_2024-05-01_110600.csv");
     EXPECT_EQ(names[4], "WendraLedger_WIP_00000010.csv");
     EXPECT_EQ(names[5], "WendraLedger_WIP_00000011.csv");

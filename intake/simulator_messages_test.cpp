@@ -16,6 +16,19 @@ struct XgpsCase {
     double longitude = 0, latitude = 0, altitude_ft = 0, track = 0, ground_speed_kt = 0;
 };
 
+// A datagram that reads as longitude 1, latitude 2, 3 m, track 4 and 5 m/s, in the units the
+// record keeps (feet and knots).
+XgpsCase one_to_five(const char* name, std::string text) {
+    return {.name = name,
+            .text = std::move(text),
+            .outcome = Outcome::record,
+            .longitude = 1,
+            .latitude = 2,
+            .altitude_ft = 3 * 3.28084,
+            .track = 4,
+            .ground_speed_kt = 5 * 1.944};
+}
+
 void PrintTo(const XgpsCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -63,22 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                  .altitude_ft = 0,
                  .track = 12,
                  .ground_speed_kt = 0},
-        XgpsCase{.name = "sixth_field_ignored",
-                 .text = "XGPS,1,2,3,4,5,6",
-                 .outcome = Outcome::record,
-                 .longitude = 1,
-                 .latitude = 2,
-                 .altitude_ft = 3 * 3.28084,
-                 .track = 4,
-                 .ground_speed_kt = 5 * 1.944},
-        XgpsCase{.name = "line_end_ignored",
-                 .text = "XGPS,1,2,3,4,5\r\n",
-                 .outcome = Outcome::record,
-                 .longitude = 1,
-                 .latitude = 2,
-                 .altitude_ft = 3 * 3.28084,
-                 .track = 4,
-                 .ground_speed_kt = 5 * 1.944},
+        one_to_five("sixth_field_ignored", "XGPS,1,2,3,4,5,6"),
+        one_to_five("line_end_ignored", "XGPS,1,2,3,4,5\r\n"),
         XgpsCase{.name = "placeholder", .text = "XGPS,0,0,0,90,0", .outcome = Outcome::nothing},
         XgpsCase{.name = "placeholder_written_otherwise",
                  .text = "XGPSsim,-0.0,0.00,0,90.0,0",
@@ -111,25 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "blank_after_comma", .text = "XGPS, 1,2,3,4,5", .outcome = Outcome::nothing},
         XgpsCase{.name = "four_fields", .text = "XGPS,1,2,3,4", .outcome = Outcome::nothing},
         XgpsCase{.name = "empty_field", .text = "XGPS,1,,3,4,5", .outcome = Outcome::nothing},
-        XgpsCase{.name = "letters_after_last_field_ignored",
-                 .text = "XGPS,1,2,3,4,5abc",
-                 .outcome = Outcome::record,
-                 .longitude = 1,
-                 .latitude = 2,
-                 .altitude_ft = 3 * 3.28084,
-                 .track = 4,
-                 .ground_speed_kt = 5 * 1.944},
+        one_to_five("letters_after_last_field_ignored", "XGPS,1,2,3,4,5abc"),
         XgpsCase{.name = "letter_in_inner_field",
                  .text = "XGPS,1,2a,3,4,5",
                  .outcome = Outcome::nothing},
-        XgpsCase{.name = "blank_after_last_field_ignored",
-                 .text = "XGPS,1,2,3,4,5 x",
-                 .outcome = Outcome::record,
-                 .longitude = 1,
-                 .latitude = 2,
-                 .altitude_ft = 3 * 3.28084,
-                 .track = 4,
-                 .ground_speed_kt = 5 * 1.944},
+        one_to_five("blank_after_last_field_ignored", "XGPS,1,2,3,4,5 x"),
         XgpsCase{.name = "no_comma", .text = "XGPS", .outcome = Outcome::nothing},
         XgpsCase{.name = "other_tag", .text = "XATT,1,2,3,4,5", .outcome = Outcome::nothing},
         XgpsCase{.name = "two_points",

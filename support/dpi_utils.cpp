@@ -6,6 +6,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "support/number_text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -51,19 +53,16 @@ Function find_function(HMODULE library, const char* name) {
 
 #endif
 
-// Whole-number text such as "800"; no sign, no blanks.
-std::optional<int> parse_whole_number(const std::string& text) {
-    if (text.empty() || text.size() > 9) {
+// A geometry string's number such as "800": at most nine digits, no sign, no blanks.
+std::optional<int> parse_geometry_digits(const std::string& text) {
+    if (text.size() > 9) {
         return std::nullopt;
     }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
+    const std::optional<long long> value = parse_digits(text, 999'999'999);
+    if (!value) {
+        return std::nullopt;
     }
-    return value;
+    return static_cast<int>(*value);
 }
 
 // Splits at the first `separator`; nothing when it is missing.
@@ -108,8 +107,8 @@ std::optional<WindowGeometry> parse_geometry(const std::string& text) {
         if (!x_and_y) {
             return std::nullopt;
         }
-        auto x = parse_whole_number(x_and_y->first);
-        auto y = parse_whole_number(x_and_y->second);
+        auto x = parse_geometry_digits(x_and_y->first);
+        auto y = parse_geometry_digits(x_and_y->second);
         if (!x || !y) {
             return std::nullopt;
         }
@@ -124,8 +123,8 @@ std::optional<WindowGeometry> parse_geometry(const std::string& text) {
     if (!width_and_height) {
         return std::nullopt;
     }
-    auto width = parse_whole_number(width_and_height->first);
-    auto height = parse_whole_number(width_and_height->second);
+    auto width = parse_geometry_digits(width_and_height->first);
+    auto height = parse_geometry_digits(width_and_height->second);
     if (!width || !height) {
         return std::nullopt;
     }

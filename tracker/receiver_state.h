@@ -12,6 +12,7 @@
 #include "support/clock.h"
 #include "support/repeat_limiter.h"
 #include "support/stop_signal.h"
+#include "tracker/poll_outcome.h"
 #include "tracker/published_value.h"
 #include "tracker/receiver_records.h"
 #include "tracker/record_plausibility.h"
@@ -38,6 +39,7 @@ struct PollSettings {
     std::optional<double> manual_obs_lat;
     std::optional<double> manual_obs_lon;
     std::optional<std::string> own_icao;
+    std::string api_key;  // only to clean it out of every line that shows a reply
 };
 
 struct ReceiverState {
@@ -91,6 +93,8 @@ struct ReceiverState {
     PublishedValue<AttitudeData> latest_attitude_data;
     PublishedValue<AircraftData> latest_aircraft_data;
     PublishedValue<std::string> callsign;
+    // The service polls' recent outcome; written by the poll thread, reset by set_http_api.
+    PublishedValue<PollOutcome> poll_outcome;
     PublishedValue<std::string> simulator_name;
     std::atomic<bool> simulator_name_set{false};
 

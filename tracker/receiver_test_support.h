@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,20 @@
 #include "support/net_socket.h"
 #include "support/testing/eventually.h"
 #include "tracker/udp_receiver.h"
+
+namespace tarvel::kestrow {
+
+// A record in a failed comparison, field by field.
+inline void PrintTo(const AirTrafficData& data, std::ostream* out) {
+    *out << "{" << data.icao_address << " " << data.latitude << "," << data.longitude << " "
+         << data.altitude_ft << " ft " << data.vertical_speed_ft_min << " ft/min airborne "
+         << data.airborne_flag << " hdg " << data.heading_true << " " << data.velocity_knots
+         << " kt '" << data.callsign << "' " << data.squawk_code << " " << data.departure_airport
+         << "-" << data.arrival_airport << " '" << data.airplane_model << "' '"
+         << data.airplane_livery << "' '" << data.flightplan_route << "'}";
+}
+
+}  // namespace tarvel::kestrow
 
 namespace tarvel::kestrow::testing {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tracker/receiver_test_support.h"
+
 namespace tarvel::kestrow {
 namespace {
 
@@ -40,22 +42,21 @@ std::string content_error_of(const std::string& body) {
 }
 
 TEST(TrafficAnswer, AFullEntryIsTakenOverAsGiven) {
-    AirTrafficData data = read_one(full_entry());
-    EXPECT_EQ(data.icao_address, "3C6444");
-    EXPECT_DOUBLE_EQ(data.latitude, 50.05);
-    EXPECT_DOUBLE_EQ(data.longitude, 8.57);
-    EXPECT_DOUBLE_EQ(data.altitude_ft, 35000.0);
-    EXPECT_DOUBLE_EQ(data.vertical_speed_ft_min, -500.5);
-    EXPECT_EQ(data.airborne_flag, 1);
-    EXPECT_DOUBLE_EQ(data.heading_true, 271.25);
-    EXPECT_DOUBLE_EQ(data.velocity_knots, 452.0);
-    EXPECT_EQ(data.callsign, "DLH4AB");
-    EXPECT_EQ(data.squawk_code, "7000");
-    EXPECT_EQ(data.departure_airport, "EDDF");
-    EXPECT_EQ(data.arrival_airport, "EGLL");
-    EXPECT_EQ(data.airplane_model, "A320");
-    EXPECT_EQ(data.airplane_livery, "Lufthansa");
-    EXPECT_EQ(data.flightplan_route, "EDDF SULUS EGLL");
+    EXPECT_EQ(read_one(full_entry()), (AirTrafficData{.icao_address = "3C6444",
+                                                      .latitude = 50.05,
+                                                      .longitude = 8.57,
+                                                      .altitude_ft = 35000.0,
+                                                      .vertical_speed_ft_min = -500.5,
+                                                      .airborne_flag = 1,
+                                                      .heading_true = 271.25,
+                                                      .velocity_knots = 452.0,
+                                                      .callsign = "DLH4AB",
+                                                      .squawk_code = "7000",
+                                                      .departure_airport = "EDDF",
+                                                      .arrival_airport = "EGLL",
+                                                      .airplane_model = "A320",
+                                                      .airplane_livery = "Lufthansa",
+                                                      .flightplan_route = "EDDF SULUS EGLL"}));
 
     // Escapes and texts beyond ASCII come through decoded.
     json entry = full_entry();

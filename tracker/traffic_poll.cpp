@@ -55,18 +55,35 @@ bool wait_or_stop(Clock& clock, const StopSignal& stop, double seconds) {
 void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
                           const PollSettings& settings, const HttpReply& reply,
                           int request_number) {
+    // A service may quote the key back in a body or an error: no line shows it, and an
+    // excerpt is cut only after the cleaning.
+    auto say = [&](const std::string& line, bool always = false) {
+        state.debug(scrub_secret(line, settings.api_key), always);
+    };
+    auto shout_error = [&](const std::string& line) {
+        state.error(scrub_secret(line, settings.api_key));
+    };
     auto report_exchange_failure = [&](const std::string& error) {
-        state.debug("[DEBUG KESTROW] ERROR polling HTTP API for traffic: " + error, true);
+        say("[DEBUG KESTROW] ERROR polling HTTP API for traffic: " + error, true);
         if (reply.has_reply()) {
-            state.debug("[DEBUG KESTROW]   Response status: " + std::to_string(reply.status), true);
-            state.debug("[DEBUG KESTROW]   Response text: " +
-                            first_characters(reply.body, ERROR_BODY_CHARACTERS),
-                        true);
+            say("[DEBUG KESTROW]   Response status: " + std::to_string(reply.status), true);
+            say("[DEBUG KESTROW]   Response text: " +
+                    first_characters(scrub_secret(reply.body, settings.api_key),
+                                     ERROR_BODY_CHARACTERS),
+                true);
         } else {
-            state.debug("[DEBUG KESTROW]   No response object available", true);
+            say("[DEBUG KESTROW]   No response object available", true);
         }
     };
+    // What the stripe shows of the polls, published whole after each one.
+    auto publish_outcome = [&](bool accepted, long status) {
+        const auto last = state.poll_outcome.load();
+        const PollOutcome before = last ? *last : PollOutcome{};
+        state.poll_outcome.store(accepted ? after_accepted_poll(before, state.clock.now())
+                                          : after_failed_poll(before, status));
+    };
     if (!reply.ok()) {
+        publish_outcome(false, reply.status);
         report_exchange_failure(reply.error.empty() ? "HTTP status " + std::to_string(reply.status)
                                                     : reply.error);
         return;
@@ -77,6 +94,7 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         try {
             answer = parse_traffic_answer(reply.body);
         } catch (const TrafficAnswerSyntaxError& error) {
+            publish_outcome(false, reply.status);
             report_exchange_failure(std::string("the answer is not JSON: ") + error.what());
             return;
         }
@@ -103,17 +121,18 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         if (!state.replace_traffic(control, std::move(table), now, learned_callsign)) {
             return;
         }
+        publish_outcome(true, reply.status);
 
-        state.debug("[DEBUG KESTROW]   Response: HTTP " + std::to_string(reply.status) + ", " +
-                    std::to_string(answer.entries.size()) + " traffic entries");
+        say("[DEBUG KESTROW]   Response: HTTP " + std::to_string(reply.status) + ", " +
+            std::to_string(answer.entries.size()) + " traffic entries");
         if (answer.entries.empty()) {
-            state.debug("[DEBUG KESTROW]   WARNING: No traffic aircraft received!", true);
+            say("[DEBUG KESTROW]   WARNING: No traffic aircraft received!", true);
         }
         if (answer.count) {
-            state.debug("[DEBUG KESTROW]   Server count: " + json_text(*answer.count));
+            say("[DEBUG KESTROW]   Server count: " + json_text(*answer.count));
         }
         if (answer.query) {
-            state.debug("[DEBUG KESTROW]   Server query: " + json_text(*answer.query));
+            say("[DEBUG KESTROW]   Server query: " + json_text(*answer.query));
         }
         // Thousands of entry lines every two seconds are only built when someone reads them.
         if (!state.debug_enabled()) {
@@ -124,27 +143,24 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         for (const TrafficRecord& record : answer.entries) {
             const bool tower = is_control_tower(*record);
             towers += tower ? 1 : 0;
-            state.debug("[DEBUG KESTROW]   [" + std::to_string(++number) + "] " +
-                        record->icao_address + " " + record->callsign + (tower ? " [TOWER]" : "") +
-                        " at " + format_fixed(record->latitude, 6) + ", " +
-                        format_fixed(record->longitude, 6) + ", " +
-                        format_fixed(record->altitude_ft, 0) + " ft, model " +
-                        record->airplane_model + ", livery " + record->airplane_livery);
+            say("[DEBUG KESTROW]   [" + std::to_string(++number) + "] " + record->icao_address +
+                " " + record->callsign + (tower ? " [TOWER]" : "") + " at " +
+                format_fixed(record->latitude, 6) + ", " + format_fixed(record->longitude, 6) +
+                ", " + format_fixed(record->altitude_ft, 0) + " ft, model " +
+                record->airplane_model + ", livery " + record->airplane_livery);
         }
         if (learned_callsign) {
-            state.debug("[DEBUG KESTROW]   Own aircraft " + *settings.own_icao +
-                        " in the answer, callsign " + *learned_callsign);
+            say("[DEBUG KESTROW]   Own aircraft " + *settings.own_icao +
+                " in the answer, callsign " + *learned_callsign);
         }
-        state.debug("[DEBUG KESTROW]   Traffic table now holds " + std::to_string(held) +
-                    " aircraft");
+        say("[DEBUG KESTROW]   Traffic table now holds " + std::to_string(held) + " aircraft");
         if (towers > 0) {
-            state.debug("[DEBUG KESTROW]   Control towers among them: " + std::to_string(towers));
+            say("[DEBUG KESTROW]   Control towers among them: " + std::to_string(towers));
         }
     } catch (const std::exception& error) {
-        state.debug(
-            std::string("[DEBUG KESTROW] ERROR processing HTTP traffic data: ") + error.what(),
+        say(std::string("[DEBUG KESTROW] ERROR processing HTTP traffic data: ") + error.what(),
             true);
-        state.error("Traffic answer of request #" + std::to_string(request_number) +
+        shout_error("Traffic answer of request #" + std::to_string(request_number) +
                     " rejected, previous traffic kept: " + error.what());
     }
 }
@@ -227,9 +243,12 @@ void _poll_traffic_http(std::shared_ptr<ReceiverState> state, std::shared_ptr<Ht
             poll_once(*state, *session, settings, *control, request_number, lat, lon, radius);
         } catch (const std::exception& error) {
             if (state->running && !control->stop.is_set()) {
-                state->debug(std::string("[DEBUG KESTROW] ERROR processing HTTP traffic data: ") +
-                                 error.what(),
-                             true);
+                state->debug(
+                    scrub_secret(
+                        std::string("[DEBUG KESTROW] ERROR processing HTTP traffic data: ") +
+                            error.what(),
+                        settings.api_key),
+                    true);
             }
         }
         if (wait_or_stop(state->clock, control->stop, settings.poll_interval)) {
@@ -249,6 +268,7 @@ void UDPReceiver::set_http_api(const std::string& server_url, const std::string&
     close_http_session();
 
     state_->use_http_api = true;
+    state_->poll_outcome.clear();
     api_server_url_ = without_trailing_slashes(server_url);
     api_key_ = api_key;
     state_->callsign.clear();
@@ -272,6 +292,15 @@ void UDPReceiver::set_http_api(const std::string& server_url, const std::string&
     }
 }
 
+PollOutcome UDPReceiver::poll_outcome() const {
+    const auto outcome = state_->poll_outcome.load();
+    return outcome ? *outcome : PollOutcome{};
+}
+
+std::optional<PollStatusText> UDPReceiver::poll_failure_status() const {
+    return kestrow::poll_failure_status(poll_outcome(), state_->clock.now());
+}
+
 void UDPReceiver::disable_http_api() {
     const bool running = state_->running;
     if (running) {
@@ -293,6 +322,7 @@ void UDPReceiver::start_poll_feed() {
     settings.manual_obs_lat = manual_obs_lat_;
     settings.manual_obs_lon = manual_obs_lon_;
     settings.own_icao = own_icao_;
+    settings.api_key = api_key_.value_or("");
     traffic_thread_.control = std::make_shared<detail::ThreadControl>();
     traffic_thread_.thread = std::thread(detail::_poll_traffic_http, state_, http_session_,
                                          std::move(settings), traffic_thread_.control);

@@ -262,6 +262,25 @@ TEST_F(TrafficPoll, FailedAnswersKeepTheTableUntilItAgesOut) {
     EXPECT_TRUE(receiver->get_latest_data().traffic.empty());
 }
 
+// A service that quotes the key back, in an error body (cut just inside the key) and in an
+// answer's entries: the map's lines never show it.
+TEST_F(TrafficPoll, TheKeyQuotedBackByTheServiceIsNeverPrinted) {
+    receiver->start_receiving();
+    service->set_fault("/api/traffic", standin::Fault::text_body(std::string(195, '.') + KEY, 500));
+    receiver->set_http_api(service->base_url(), KEY, 300.0, 1.0);
+    first_cycle();
+    serve({{"traffic", {aircraft("AAAAAA", KEY)}}, {"query", "key " + KEY}});
+    next_cycle();
+    ASSERT_EQ(receiver->traffic_data().size(), 1u);
+    const auto text = log.debug_starting("[DEBUG KESTROW]   Response text: ");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].message, "[DEBUG KESTROW]   Response text: " + std::string(195, '.') + "***");
+    EXPECT_FALSE(log.debug_starting("[DEBUG KESTROW]   Server query: key ***").empty());
+    for (const auto& line : log.debug_starting("")) {
+        EXPECT_EQ(line.message.find(KEY), std::string::npos) << line.message;
+    }
+}
+
 TEST_F(TrafficPoll, AnEmptyAnswerEmptiesTheTableAndStaysConnected) {
     serve({{"traffic", {aircraft("AAAAAA", "ONE")}}});
     receiver->start_receiving();

@@ -15,6 +15,7 @@
 #include "intake/simulator_data_source.h"
 #include "support/clock.h"
 #include "tracker/air_traffic_data.h"
+#include "tracker/poll_outcome.h"
 #include "tracker/receiver_records.h"
 #include "tracker/recording_files.h"
 #include "tracker/traffic_table.h"
@@ -183,6 +184,10 @@ class UDPReceiver {
     bool use_http_api() const;
     // Own callsign as the service reports it; nothing until an answer held the own aircraft.
     std::optional<std::string> callsign() const;
+    // How the service polls fare lately (nothing failed before the first poll), and what the
+    // stripe says of it on the receiver's clock. Any thread.
+    PollOutcome poll_outcome() const;
+    std::optional<PollStatusText> poll_failure_status() const;
     double traffic_radius() const;
     // The embedded stripe's radius field writes this; the next query uses it.
     void set_traffic_radius(double radius);

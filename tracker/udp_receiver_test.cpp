@@ -99,20 +99,22 @@ TEST_F(UdpReceiverTest, TrafficDatagramsKeepTheirPlaceWhenReplaced) {
     ReceiverSnapshot snapshot = receiver->get_latest_data();
     EXPECT_EQ(order(snapshot.traffic),
               (std::vector<std::string>{"AAAAAA=FIRST B", "BBBBBB=SECOND", "CCCCCC=THIRD"}));
-    const AirTrafficData& first = **snapshot.traffic.find("AAAAAA");
-    EXPECT_EQ(first.altitude_ft, 36000.0);
-    EXPECT_EQ(first.latitude, 50.05);
-    EXPECT_EQ(first.longitude, 8.57);
-    EXPECT_EQ(first.vertical_speed_ft_min, -500.0);
-    EXPECT_EQ(first.airborne_flag, 1);
-    EXPECT_EQ(first.heading_true, 271.5);
-    EXPECT_EQ(first.velocity_knots, 452.0);
-    EXPECT_EQ(first.squawk_code, "0000");
-    EXPECT_EQ(first.departure_airport, "N/B");
-    EXPECT_EQ(first.arrival_airport, "N/B");
-    EXPECT_EQ(first.airplane_model, "N/B");
-    EXPECT_EQ(first.airplane_livery, "N/B");
-    EXPECT_EQ(first.flightplan_route, "NO DATA");
+    // A datagram has no squawk, airports, model, livery or route: the feed's placeholders.
+    EXPECT_EQ(**snapshot.traffic.find("AAAAAA"), (AirTrafficData{.icao_address = "AAAAAA",
+                                                                 .latitude = 50.05,
+                                                                 .longitude = 8.57,
+                                                                 .altitude_ft = 36000.0,
+                                                                 .vertical_speed_ft_min = -500.0,
+                                                                 .airborne_flag = 1,
+                                                                 .heading_true = 271.5,
+                                                                 .velocity_knots = 452.0,
+                                                                 .callsign = "FIRST B",
+                                                                 .squawk_code = "0000",
+                                                                 .departure_airport = "N/B",
+                                                                 .arrival_airport = "N/B",
+                                                                 .airplane_model = "N/B",
+                                                                 .airplane_livery = "N/B",
+                                                                 .flightplan_route = "NO DATA"}));
     EXPECT_EQ(receiver->find_traffic("AAAAAA")->receive_time, T0 + 3.0);
     EXPECT_EQ(receiver->find_traffic("BBBBBB")->receive_time, T0);
     EXPECT_TRUE(snapshot.connected);

@@ -12,6 +12,7 @@
 
 #include "support/config_utils.h"
 #include "support/console.h"
+#include "support/number_text.h"
 #include "support/terminal_debug.h"
 #include "support/text.h"
 #include "support/utf8_text.h"
@@ -36,23 +37,14 @@ bool given_non_empty(const CLI::Option* option, const std::string& value) {
 // A port as users write it: decimal digits only (leading zeros allowed), 1 to 65535. "010" is
 // port 10, not an octal 8; "0x10", "" and "+5" are no ports at all.
 std::optional<int> read_port(const std::string& text) {
-    if (text.empty() || text.size() > 16) {
+    if (text.size() > 16) {
         return std::nullopt;
     }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 65535) {
-            return std::nullopt;
-        }
-    }
-    if (value < 1) {
+    const std::optional<long long> value = parse_digits(text, 65535);
+    if (!value || *value < 1) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<int>(*value);
 }
 
 // Runs `start` while a watcher gives up its requests as soon as the user interrupts, so that
@@ -86,6 +78,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
     CLI::App app{"Tarvel Client - Forward Aerofly data to multiplayer server (API v2.0)",
                  "tarvel_client_web"};
     app.allow_windows_style_options(false);
+    // Like every program of the suite: its name and release, exit status 0.
+    app.set_version_flag("--version", "tarvel_client_web 3.2.0",
+                         "Print the program's name and version and exit");
     // An option given twice (a wrapper script adding its own --server, say) takes the last value
     // rather than making the command line unreadable.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -114,7 +109,7 @@ int tarvel_client_web_main(int argc, const char* const* argv,
                                        : "a port must be a whole number from 1 to 65535, not '" +
                                              valid_utf8(text) + "'";
             },
-            "PORT", "port"));
+            "", "port"));
     auto* callsign_opt =
         app.add_option("--callsign", callsign,
                        "Your callsign (optional, sent via flight plan with highest precedence)");
@@ -161,6 +156,9 @@ int tarvel_client_web_main(int argc, const char* const* argv,
         return 0;
     } catch (const CLI::CallForAllHelp&) {
         std::cout << app.help("", CLI::AppFormatMode::All) << std::flush;
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << app.version() << std::endl;
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << app.get_name() << ": error: " << error.what() << "\n"

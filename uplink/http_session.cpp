@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 
+#include "support/json_text.h"
 #include "support/text.h"
 
 namespace tarvel {
@@ -517,13 +518,13 @@ HttpReply HttpSession::get(const std::string& url, const QueryParams& query,
 
 HttpReply HttpSession::put(const std::string& url, const nlohmann::json& body,
                            const RequestControl& control) {
-    std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string text = json_dump(body);
     return request("PUT", url, &text, control);
 }
 
 HttpReply HttpSession::put(const std::string& url, const nlohmann::ordered_json& body,
                            const RequestControl& control) {
-    std::string text = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text = json_dump_ordered(body);
     return request("PUT", url, &text, control);
 }
 

@@ -171,6 +171,63 @@ TEST_F(HttpSessionTest, NonJsonBodyIsHandedOverAsItCame) {
     EXPECT_TRUE(reply.error.empty());
 }
 
+// A reply announced beyond the cap is refused at its headers, before any of its body arrives
+// (here the body would only come after the time-out); one without a length is cut off as soon
+// as it passes the cap. A body cut short is an error without reply. The session works on.
+TEST_F(HttpSessionTest, OversizedAndCutBodiesAreRefused) {
+    Fault announced = Fault::large_body(100u << 20);
+    announced.body_stall_s = 30.0;
+    service_.set_fault("/api/health", announced);
+    auto start = std::chrono::steady_clock::now();
+    HttpReply reply = session_.get(url("/api/health"));
+    EXPECT_LT(seconds_since(start), 2.5) << "refused at the announced length, not timed out";
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_TRUE(reply.body.empty());
+    EXPECT_NE(reply.error.find("larger than 32 MiB refused"), std::string::npos) << reply.error;
+
+    service_.set_fault("/api/health", Fault::large_body(100u << 20, /*chunked=*/true));
+    reply = session_.get(url("/api/health"));
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_TRUE(reply.body.empty());
+    EXPECT_NE(reply.error.find("larger than 32 MiB refused"), std::string::npos) << reply.error;
+
+    service_.set_fault("/api/health", Fault::cut_body(1000, 100));
+    reply = session_.get(url("/api/health"));
+    EXPECT_FALSE(reply.has_reply());
+    EXPECT_FALSE(reply.error.empty());
+
+    // Just below the cap is still a reply.
+    service_.set_fault("/api/health", Fault::large_body(MAX_HTTP_REPLY_BYTES));
+    reply = session_.get(url("/api/health"));
+    EXPECT_TRUE(reply.ok()) << reply.error;
+    EXPECT_EQ(reply.body.size(), MAX_HTTP_REPLY_BYTES);
+
+    service_.clear_faults();
+    EXPECT_TRUE(session_.get(url("/api/health")).ok());
+}
+
+// A caller's cancel flag ends its request in flight at once and refuses later ones; requests
+// without the flag go on in the same session.
+TEST_F(HttpSessionTest, ACancelFlagEndsOnlyItsOwnRequests) {
+    service_.set_fault("/api/position", Fault::black_hole_fault());
+    std::atomic<bool> cancel{false};
+    auto blocked = std::async(std::launch::async, [&] {
+        return session_.put(url("/api/position"), position(), RequestControl{&cancel, 30.0});
+    });
+    ASSERT_TRUE(service_.wait_for_requests(1));
+    auto start = std::chrono::steady_clock::now();
+    cancel = true;
+    session_.wake_requests();
+    HttpReply reply = blocked.get();
+    EXPECT_LT(seconds_since(start), 1.0);
+    EXPECT_NE(reply.error.find("cancelled"), std::string::npos) << reply.error;
+    EXPECT_NE(session_.get(url("/api/health"), {}, RequestControl{&cancel, std::nullopt})
+                  .error.find("cancelled"),
+              std::string::npos);
+    EXPECT_TRUE(session_.get(url("/api/health")).ok());
+    EXPECT_EQ(service_.requests_to("/api/health").size(), 1u) << "the cancelled one never left";
+}
+
 TEST_F(HttpSessionTest, ConnectionsAreReusedBetweenRequests) {
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(session_.get(url("/api/health")).ok());

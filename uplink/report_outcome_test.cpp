@@ -123,7 +123,8 @@ TEST_F(ClientOutcomeTest, AFlightPlanTheServiceMissedIsSentBeforeTheNextReport) 
     outage.remaining = 1;
     service->set_fault("/api/flightplan", outage);
     start_client();
-    EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::pending);
+    // The send thread may already have sent the plan again when start returns, so the pending
+    // state in between shows only in the order of the requests below.
     ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 3; }));
     EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::registered);
     EXPECT_EQ(client->report_status().flight_plan_attempts, 2);
@@ -144,6 +145,21 @@ TEST_F(ClientOutcomeTest, AFlightPlanTheServiceRefusedIsNotSentAgain) {
     EXPECT_EQ(client->report_status().flight_plan, FlightPlanState::refused);
     ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 3; }));
     EXPECT_EQ(service->requests_to("/api/flightplan").size(), 1u);
+}
+
+TEST_F(ClientOutcomeTest, ARefusedFirstReportCountsBeforeTheSimulatorSendsAnything) {
+    service->set_fault("/api/position", standin::Fault::answer(500));
+    // A simulator that has sent nothing yet: only the initial report goes out.
+    auto silent = std::make_shared<SimulatorDataSource>(DataSourceType::UDP, 0);
+    TarvelClientOptions o;
+    o.api_key = KEY;
+    o.server_url = service->base_url();
+    o.data_source = silent;
+    client = std::make_unique<TarvelClient>(o, clock);
+    client->start();
+    const ReportStatus status = client->report_status();
+    EXPECT_EQ(status.consecutive_failures, 1);
+    EXPECT_EQ(status.last_reason, "500 Internal Server Error");
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ std::optional<nlohmann::json> parse_json(const std::string& body) {
 
 }  // namespace
 
-TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock)
+TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock,
+                           SimulatorDataSourceTuning own_source_tuning)
     : options_(std::move(options)), clock_(clock) {
     options_.server_url = valid_utf8(options_.server_url);
     options_.fswidget_ip = valid_utf8(options_.fswidget_ip);
@@ -78,7 +79,8 @@ TarvelClient::TarvelClient(TarvelClientOptions options, Clock& clock)
     } else {
         data_source_ = std::make_shared<SimulatorDataSource>(
             options_.use_fswidget ? DataSourceType::FSWIDGET : DataSourceType::UDP,
-            options_.aerofly_port, options_.fswidget_ip, FSWIDGET_PORT, options_.auto_detect);
+            options_.aerofly_port, options_.fswidget_ip, FSWIDGET_PORT, options_.auto_detect,
+            system_clock(), std::move(own_source_tuning));
         owns_data_source_ = true;
     }
     options_.data_source.reset();
@@ -206,8 +208,7 @@ bool TarvelClient::register_flight_plan() {
         plan["flightplan_route"] = tarvel::sanitize_flightplan_route(options_.flightplan_route);
     }
 
-    atc_line("[DEBUG ATC] Sending flight plan: " +
-             plan.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    atc_line("[DEBUG ATC] Sending flight plan: " + json_dump_ordered(plan));
     HttpReply reply = http_session_->put(server_url_ + "/api/flightplan", plan, cancellable());
     flight_plan_reply_ = reply;
     if (!reply.ok() && cancelled_.load()) {
@@ -290,7 +291,14 @@ void TarvelClient::start() {
     check_service_health();
     if (!cancelled_.load()) {
         atc_line("[DEBUG ATC] Registering flight plan...");
-        const bool registered = register_flight_plan();
+        bool registered = false;
+        try {
+            registered = register_flight_plan();
+        } catch (const std::exception& error) {
+            // A flight plan that cannot be built or read is a failed registration, never the
+            // end of the start.
+            atc_always(std::string("[DEBUG ATC] ERROR registering flight plan: ") + error.what());
+        }
         if (registered) {
             atc_line("[DEBUG ATC] Flight plan registered successfully");
         } else if (!cancelled_.load()) {
@@ -336,6 +344,13 @@ void TarvelClient::send_initial_report() {
     if (initial.ok()) {
         atc_line("[DEBUG ATC] Initial position registered (0,0)");
     } else {
+        // A refused first report counts, so that a window never shows green for a client
+        // whose every report so far has failed; the retry pace starts with the first real one.
+        {
+            std::lock_guard lock(state_mutex_);
+            report_status_.consecutive_failures += 1;
+            report_status_.last_reason = request_failure_reason(initial);
+        }
         atc_always("[DEBUG ATC] \u26a0 Warning: Could not register initial position: " +
                    initial.error);
         atc_always("[DEBUG ATC]   Continuing anyway - will retry on first position update...");

@@ -49,7 +49,10 @@ struct ReportStatus {
 // to the Connect panel for its own requests.
 class TarvelClient {
   public:
-    explicit TarvelClient(TarvelClientOptions options, Clock& clock = system_clock());
+    // `own_source_tuning` is handed to a data source the client makes itself (where its status
+    // lines go, for a window's log).
+    explicit TarvelClient(TarvelClientOptions options, Clock& clock = system_clock(),
+                          SimulatorDataSourceTuning own_source_tuning = {});
     ~TarvelClient();
     TarvelClient(const TarvelClient&) = delete;
     TarvelClient& operator=(const TarvelClient&) = delete;

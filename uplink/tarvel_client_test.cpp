@@ -412,6 +412,58 @@ TEST_F(UplinkTest, ServiceFailuresArePrintedAndTheClientGoesOn) {
     EXPECT_EQ(out.find(KEY), std::string::npos) << "the API key must never be printed";
 }
 
+// Every line that shows a reply body or an error is cleaned of the key, also when the key
+// straddles the cut of an excerpt; the lines themselves stay.
+TEST_F(UplinkTest, TheKeyQuotedBackByTheServiceIsNeverPrinted) {
+    const std::string secret = "Zq9SecretKx7Lm";
+    service->add_api_key(secret);
+    auto o = options();
+    o.api_key = secret;
+    o.departure_airport = "EDDH";
+    o.arrival_airport = "EKCH";
+    make_client(o);
+    auto fault = [](std::string body, int status, const char* method = "") {
+        standin::Fault f = standin::Fault::text_body(std::move(body), status);
+        f.method = method;
+        return f;
+    };
+    const std::string detail = R"({"detail": "invalid airport code for key )" + secret + "\"}";
+    ::testing::internal::CaptureStdout();
+    service->set_fault("/api/flightplan", fault(detail, 400));
+    EXPECT_FALSE(client->register_flight_plan());
+    service->set_fault("/api/flightplan", fault(detail, 418));
+    EXPECT_FALSE(client->register_flight_plan());
+    service->set_fault("/api/flightplan", fault(std::string(195, '.') + secret, 502));
+    EXPECT_FALSE(client->register_flight_plan());
+    service->set_fault("/api/flightplan", fault(R"({"message": ")" + secret + "\"}", 200));
+    EXPECT_TRUE(client->register_flight_plan());
+    service->set_fault("/api/airport", fault(std::string(95, '.') + secret, 500));
+    EXPECT_FALSE(client->get_airport_info("EDDH"));
+
+    service->set_fault("/api/position", fault(std::string(95, '.') + secret, 500, "PUT"));
+    client->start();
+    fly(9.99, 53.63, 16.0);
+    ASSERT_TRUE(eventually([&] { return client->http_errors() >= 1; }));
+    service->set_fault("/api/position", fault(R"({"echo": ")" + secret + "\"}", 200, "PUT"));
+    ASSERT_TRUE(reports(1));
+    service->set_fault("/api/position", fault(std::string(195, '.') + secret, 200, "PUT"));
+    const int sent = client->messages_sent();
+    ASSERT_TRUE(reports(sent + 2));
+    client->stop();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find(secret.substr(0, 5)), std::string::npos) << out;
+    for (const char* line :
+         {"[DEBUG ATC] Error (400 Bad Request): invalid airport code for key ***",
+          "[DEBUG ATC]   Response JSON: ",
+          "[DEBUG ATC] Error (418): invalid airport code for key ***",
+          "[DEBUG ATC]   Response text: ....", "[DEBUG ATC] Server response: {\"message\":\"***\"}",
+          "Error fetching airport info for EDDH: 500 - ....", "[DEBUG ATC]   Response: 500 - ....",
+          "[DEBUG ATC] Server response: {\"echo\":\"***\"}",
+          "[DEBUG ATC] Server response (text): ...."}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
+}
+
 TEST_F(UplinkTest, NoReplyAtAllIsReportedWithoutAResponseLine) {
     int port = service->port();
     service->stop();

@@ -3,10 +3,18 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <iostream>
+
+#include "support/program_info.h"
 #include "tracker/window/aircraft_tracker_app.h"
 #include "tracker/window/kestrow_constants.h"
 
 int main(int argc, char** argv) {
+    const tarvel::ProgramInfo info{
+        "kestrow", "Kestrow: the traffic map of the Tarvel service and your simulator.", {}};
+    if (auto code = tarvel::answer_help_or_version(argc, argv, info, std::cout)) {
+        return *code;
+    }
     QApplication app(argc, argv);
     // The tile cache lives under these names in the user's cache folder.
     QApplication::setOrganizationName("Tarvel");

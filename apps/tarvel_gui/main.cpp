@@ -3,10 +3,20 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <iostream>
+
 #include "connect/tarvel_client_gui.h"
+#include "support/program_info.h"
 #include "support/terminal_debug.h"
 
 int main(int argc, char** argv) {
+    const tarvel::ProgramInfo info{
+        "tarvel_gui",
+        "Tarvel Client: reports your simulator position and flight plan to the Tarvel service.",
+        {}};
+    if (auto code = tarvel::answer_help_or_version(argc, argv, info, std::cout)) {
+        return *code;
+    }
     // The display-scaling module has declared the process DPI-aware as it was loaded, before
     // any window exists. The console filter comes from the configuration files.
     tarvel::load_config_terminal_debug_spec();

@@ -52,6 +52,8 @@ void CallsignLookup::join() {
 }
 
 void CallsignLookup::log(std::string line) {
+    // A service may quote the key back; no line of the panel's log shows it.
+    line = client_->http_session().scrub(std::move(line));
     post_([log = events_.log, line = std::move(line)] { log(line); });
 }
 
@@ -97,7 +99,8 @@ bool CallsignLookup::poll_once(int poll) {
                     log(std::string("ERROR: GET /api/traffic returned unexpected data. Please "
                                     "contact ") +
                         SUPPORT_ADDRESS + " with the following information:");
-                    log(" - Response preview: " + first_characters(reply.body, 200));
+                    log(" - Response preview: " +
+                        first_characters(client_->http_session().scrub(reply.body), 200));
                 }
                 failure = "traffic reply is not JSON";
             } else {

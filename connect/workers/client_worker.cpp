@@ -14,11 +14,16 @@ namespace {
 // Hands the worker's reports to the user-interface thread, in the order they are made.
 class Reporter {
   public:
-    Reporter(const PostToUi& post, const ClientWorkerEvents& events)
-        : post_(post), events_(events) {}
+    Reporter(const PostToUi& post, const ClientWorkerEvents& events, const HttpSession* session)
+        : post_(post), events_(events), session_(session) {}
 
+    // Every line is cleaned of the key, which a service may quote back in a body or an error.
     void log(std::string line) const {
-        post_([log = events_.log, line = std::move(line)] { log(line); });
+        post_([log = events_.log, line = scrub(std::move(line))] { log(line); });
+    }
+    // A reply's first characters, cut after the cleaning so that no part of the key survives.
+    std::string excerpt(const std::string& body, std::size_t count) const {
+        return first_characters(scrub(body), count);
     }
     void server_indicator(bool connected, std::string text) const {
         post_([show = events_.server_indicator, connected, text = std::move(text)] {
@@ -32,8 +37,13 @@ class Reporter {
     void client_failed() const { post_(events_.client_failed); }
 
   private:
+    std::string scrub(std::string text) const {
+        return session_ != nullptr ? session_->scrub(std::move(text)) : text;
+    }
+
     const PostToUi& post_;
     const ClientWorkerEvents& events_;
+    const HttpSession* session_;
 };
 
 bool contains_ignoring_case(const std::string& text, const std::string& lower_word) {
@@ -57,7 +67,7 @@ void report_request_failure(const HttpReply& reply, const Reporter& report) {
     const std::string head = first_characters(reply.body, 500);
     if (head.find("INFO:") != std::string::npos || head.find("HTTP") != std::string::npos) {
         report.log("ERROR: Server returned logs in " + request + " response!");
-        report.log("Response preview: " + first_characters(reply.body, 200));
+        report.log("Response preview: " + report.excerpt(reply.body, 200));
     }
     report.log("Warning: " + request + " failed: " + first_characters(reply.error, 200));
     report.server_online(false);
@@ -90,7 +100,7 @@ void log_debug_response(const HttpReply& reply, const Reporter& report) {
         const auto body = nlohmann::json::parse(reply.body, nullptr, false);
         if (body.is_discarded()) {
             report.log("[DEBUG] PUT /api/position response body (non-JSON):\n" +
-                       first_characters(reply.body, 500));
+                       report.excerpt(reply.body, 500));
         } else {
             report.log("[DEBUG] PUT /api/position response body:\n" + json_dump(body, 2));
         }
@@ -114,7 +124,7 @@ void report_unexpected_key_check(const HttpReply& reply, const Reporter& report)
     }
     report.log("Warning: API key check returned status " + std::to_string(reply.status));
     if (detail.empty()) {
-        report.log("Response: " + first_characters(reply.body, 200));
+        report.log("Response: " + report.excerpt(reply.body, 200));
     }
 }
 
@@ -140,7 +150,7 @@ std::string client_source_line(const TarvelClient& client, DataSourceType client
 void run_client(const std::shared_ptr<TarvelClient>& client, const ClientWorkerSettings& settings,
                 ClientWorkerControl& control, const PostToUi& post,
                 const ClientWorkerEvents& events) {
-    const Reporter report(post, events);
+    const Reporter report(post, events, client ? &client->http_session() : nullptr);
     if (!client) {
         report.log("ERROR: Client not initialized");
         report.client_failed();

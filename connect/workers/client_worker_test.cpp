@@ -248,6 +248,35 @@ TEST_F(ClientWorkerTest, DebugModeLogsTheKeyCheckBodies) {
     }
 }
 
+// A service that quotes the key back: in a "detail", in a body preview (cut just inside the
+// key) and in debug bodies. The log shows none of it, not even the key's first characters.
+TEST_F(ClientWorkerTest, TheKeyQuotedBackByTheServiceNeverReachesTheLog) {
+    const std::string quoted_detail = R"({"detail": "no such key: )" + std::string(KEY) + "\"}";
+    const std::string quoted_text = std::string(195, '.') + KEY;
+    for (const std::string& body : {quoted_detail, quoted_text}) {
+        finish();
+        if (client) {
+            client->stop();
+        }
+        lines.clear();
+        worker_done = false;
+        control.cancelled = false;
+        control.wake.clear();
+        standin::Fault fault = standin::Fault::text_body(body, 500);
+        fault.method = "PUT";
+        fault.remaining = 1;
+        service->set_fault("/api/position", fault);
+        start_worker(tower_options(), ClientWorkerSettings{true, DataSourceType::UDP});
+        wait_for_line("Client started successfully");
+        bool quoted_line = false;
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.find(std::string(KEY).substr(0, 4)), std::string::npos) << line;
+            quoted_line = quoted_line || line.find("***") != std::string::npos;
+        }
+        EXPECT_TRUE(quoted_line) << "the lines that quote the body are still there";
+    }
+}
+
 TEST_F(ClientWorkerTest, AClientThatCannotStartIsReported) {
     TarvelClientOptions options = tower_options();
     options.atc_mode_enabled = false;

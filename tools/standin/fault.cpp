@@ -37,6 +37,20 @@ Fault Fault::black_hole_fault() {
     return fault;
 }
 
+Fault Fault::large_body(std::size_t bytes, bool chunked) {
+    Fault fault;
+    fault.body_bytes = bytes;
+    fault.chunked = chunked;
+    return fault;
+}
+
+Fault Fault::cut_body(std::size_t announced, std::size_t sent) {
+    Fault fault;
+    fault.body_bytes = announced;
+    fault.cut_after_bytes = sent;
+    return fault;
+}
+
 void FaultTable::set(const std::string& path, Fault fault) {
     std::string method = fault.method;
     faults_[{path, method}] = std::move(fault);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,13 @@ struct Fault {
     std::string location;     // a Location header to send with the answer
     bool black_hole = false;  // take the request and never answer it
     int remaining = -1;       // how many requests it still hits; -1: all
+    // A generated body of this many bytes instead (status 200 unless given), streamed, with
+    // its length announced unless `chunked`.
+    std::size_t body_bytes = 0;
+    bool chunked = false;
+    // Stop after this many bytes of the body and close the connection: a body cut short.
+    std::optional<std::size_t> cut_after_bytes;
+    double body_stall_s = 0.0;  // wait this long after the headers before the body
 
     // An error answer with a JSON "detail", as the service gives for failures.
     static Fault answer(int status);
@@ -26,6 +34,12 @@ struct Fault {
     static Fault text_body(std::string body, int status = 200);
     static Fault redirect(int status, std::string location);
     static Fault black_hole_fault();
+    // A body of `bytes` bytes, its length announced (or sent in chunks without a length).
+    static Fault large_body(std::size_t bytes, bool chunked = false);
+    // An answer that announces `announced` bytes and closes after `sent` of them.
+    static Fault cut_body(std::size_t announced, std::size_t sent);
+    // Whether the answer is a generated body rather than a text.
+    bool streams_body() const { return body_bytes > 0 || cut_after_bytes.has_value(); }
 };
 
 // The faults in force, by path ("*" for every path) and method.

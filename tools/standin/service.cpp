@@ -64,7 +64,13 @@ struct Service::Impl {
     RecordedRequest record_of(const httplib::Request& request,
                               std::optional<std::string>& api_key) const;
     // Applies the fault in force for the request; true when it answered the request itself.
-    bool apply_fault(const httplib::Request& request, httplib::Response& response);
+    std::optional<Fault> take_fault(const httplib::Request& request);
+    bool apply_fault(std::optional<Fault> fault, const httplib::Request& request,
+                     httplib::Response& response);
+    // Answers with a generated body of the fault's size: late, in chunks or cut short.
+    void stream_body(const Fault& fault, httplib::Response& response);
+    // Waits `seconds` unless the service stops first; false when it stops.
+    bool pause(double seconds);
 
     ServiceOptions options;
     const Clock& clock;
@@ -126,11 +132,17 @@ RecordedRequest Service::Impl::record_of(const httplib::Request& request,
     return record;
 }
 
-bool Service::Impl::apply_fault(const httplib::Request& request, httplib::Response& response) {
-    std::optional<Fault> fault;
+// The fault is taken before the request is logged, so that a test that has seen a request
+// arrive knows which fault it took.
+std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request) {
+    std::lock_guard lock(mutex);
+    return faults.take(request.path, request.method);
+}
+
+bool Service::Impl::apply_fault(std::optional<Fault> fault, const httplib::Request& request,
+                                httplib::Response& response) {
     {
         std::unique_lock lock(mutex);
-        fault = faults.take(request.path, request.method);
         if (fault && fault->black_hole) {
             // Held until the service stops or the faults change to leave no hole here; then
             // answered normally. A hole for one request only holds that one.
@@ -151,14 +163,16 @@ bool Service::Impl::apply_fault(const httplib::Request& request, httplib::Respon
             return true;
         }
     }
-    if (!fault || (fault->status == 0 && !fault->body)) {
+    if (!fault || (fault->status == 0 && !fault->body && !fault->streams_body())) {
         return false;
     }
     response.status = fault->status != 0 ? fault->status : 200;
     if (!fault->location.empty()) {
         response.set_header("Location", fault->location);
     }
-    if (fault->body) {
+    if (fault->streams_body()) {
+        stream_body(*fault, response);
+    } else if (fault->body) {
         response.set_content(*fault->body, fault->content_type);
     } else {
         response.set_content(
@@ -168,15 +182,54 @@ bool Service::Impl::apply_fault(const httplib::Request& request, httplib::Respon
     return true;
 }
 
+bool Service::Impl::pause(double seconds) {
+    std::unique_lock lock(mutex);
+    return !wake.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping; });
+}
+
+void Service::Impl::stream_body(const Fault& fault, httplib::Response& response) {
+    constexpr std::size_t PIECE_BYTES = 64 * 1024;
+    const std::size_t total = fault.body_bytes;
+    const std::size_t cut = fault.cut_after_bytes.value_or(total);
+    const double stall_s = fault.body_stall_s;
+    auto write = [this, total, cut, stall_s](std::size_t offset, httplib::DataSink& sink) {
+        if (offset == 0 && stall_s > 0.0 && !pause(stall_s)) {
+            return false;
+        }
+        if (offset >= cut || offset >= total) {
+            if (offset >= total) {
+                sink.done();
+                return true;
+            }
+            return false;  // closes the connection with the body unfinished
+        }
+        static const std::string piece(PIECE_BYTES, 'x');
+        std::size_t bytes = std::min({PIECE_BYTES, cut - offset, total - offset});
+        return sink.write(piece.data(), bytes);
+    };
+    const std::string type = "text/plain; charset=utf-8";
+    if (fault.chunked) {
+        response.set_chunked_content_provider(
+            type,
+            [write](std::size_t offset, httplib::DataSink& sink) { return write(offset, sink); });
+    } else {
+        response.set_content_provider(
+            total, type, [write](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                return write(offset, sink);
+            });
+    }
+}
+
 void Service::Impl::answer(const httplib::Request& request, httplib::Response& response) {
     std::optional<std::string> api_key;
     RecordedRequest record = record_of(request, api_key);
     std::string target = record.path + (record.raw_query.empty() ? "" : "?" + record.raw_query);
     std::string aircraft = record.has_api_key ? "aircraft " + record.api_key_icao : "no key";
     std::vector<std::pair<std::string, std::string>> query = record.query;
+    std::optional<Fault> fault = take_fault(request);
     auto sequence = log.add(std::move(record));
 
-    if (!apply_fault(request, response)) {
+    if (!apply_fault(std::move(fault), request, response)) {
         ApiReply reply = endpoints.handle(
             ApiRequest{request.method, request.path, query, request.body, api_key});
         response.status = reply.status;

@@ -465,7 +465,9 @@ TEST_F(StandinTest, OneShotBlackHoleHoldsOnlyTheFirstRequest) {
         return result ? result->status : -1;
     });
     ASSERT_TRUE(service_.wait_for_requests(1, 5.0));
-    EXPECT_EQ(get("/api/health", "")->status, 200) << "the second request passes";
+    auto second = get("/api/health", "");
+    ASSERT_TRUE(second) << "the second request passes";
+    EXPECT_EQ(second->status, 200);
     EXPECT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     service_.clear_faults();
     EXPECT_EQ(held.get(), 200);

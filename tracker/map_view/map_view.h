@@ -133,6 +133,7 @@ class MapView : public QWidget {
     bool delete_shape(ShapeId id);
     void clear_shapes();
     bool has_shape(ShapeId id) const { return shapes_.contains(id); }
+    std::vector<LatLon> shape_points(ShapeId id) const { return shapes_.points(id); }
     std::size_t shape_count() const { return shapes_.size(); }
 
     // --- Trails (drawn above the shapes, below the markers) ---

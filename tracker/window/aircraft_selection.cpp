@@ -1,29 +1,13 @@
 #include "tracker/window/aircraft_selection.h"
 
-#include <iterator>
+#include "tracker/window/traffic_list_rows.h"
 
 namespace tarvel::kestrow {
 
 std::optional<std::string> AircraftSelection::neighbour_in(const TrafficMap& traffic,
                                                            int step) const {
-    if (traffic.empty()) {
-        return std::nullopt;
-    }
-    const int count = int(traffic.size());
-    int next = step > 0 ? 0 : count - 1;
-    if (selected_) {
-        int index = 0;
-        for (const auto& item : traffic) {
-            if (item.first == *selected_) {
-                next = ((index + step) % count + count) % count;
-                break;
-            }
-            ++index;
-        }
-    }
-    auto it = traffic.begin();
-    std::advance(it, next);
-    return it->first;
+    // The traffic list's order, so that the keys walk the list from top to bottom.
+    return next_in_cycle(traffic_list_order(traffic), selected_, step);
 }
 
 }  // namespace tarvel::kestrow

@@ -16,9 +16,9 @@ class AircraftSelection {
     void select(const std::string& icao_address) { selected_ = icao_address; }
     void clear() { selected_.reset(); }
 
-    // The aircraft `step` places after (or, negative, before) the selected one in the
-    // traffic's order, wrapping around; the first (or last) one when nothing of `traffic` is
-    // selected. Nothing when the traffic is empty.
+    // The aircraft `step` places after (or, negative, before) the selected one in the traffic
+    // list's order (ascending ICAO address), wrapping around; the first (or last) one when
+    // nothing of `traffic` is selected. Nothing when the traffic is empty.
     std::optional<std::string> neighbour_in(const TrafficMap& traffic, int step) const;
 
   private:

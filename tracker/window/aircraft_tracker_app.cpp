@@ -24,10 +24,13 @@
 #include "support/terminal_debug.h"
 #include "tracker/window/aircraft_info_panel.h"
 #include "tracker/window/bottom_stripe.h"
+#include "tracker/window/flight_plan_controls.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/nautical_distance.h"
 #include "tracker/window/own_position.h"
 #include "tracker/window/panel_separator.h"
+#include "tracker/window/range_rings.h"
+#include "tracker/window/recording_controls.h"
 
 namespace tarvel::kestrow {
 
@@ -140,9 +143,10 @@ QWidget* AircraftTrackerApp::build_content_area() {
     content->setSpacing(0);
 
     map_ = std::make_unique<TrackerMap>(content_frame_, options_.tiles, icon_folders_, receiver_,
-                                        selection_, aircraft_targets_);
+                                        selection_, targets_.all());
     map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
     content->addWidget(map_->view(), 1);
+    range_rings_ = std::make_unique<RangeRings>(map_->view());
 
     // The separator sits on the panel's left edge, so that the panel's edge follows the
     // pointer while it is dragged.
@@ -153,7 +157,14 @@ QWidget* AircraftTrackerApp::build_content_area() {
     panel_separator_->on_release = [this] { resizing_ = false; };
     content->addWidget(panel_separator_);
 
-    info_panel_ = new AircraftInfoPanel(content_frame_);
+    AircraftInfoPanel::Sources panel_sources;
+    panel_sources.distance_nm = [this](double lat, double lon) {
+        return distance_nm_to_own(lat, lon);
+    };
+    panel_sources.target_section = [this](QWidget* parent, const std::string& icao_address) {
+        return setup_target_settings_section(parent, icao_address);
+    };
+    info_panel_ = new AircraftInfoPanel(content_frame_, std::move(panel_sources));
     content->addWidget(info_panel_);
     return content_frame_;
 }
@@ -177,6 +188,7 @@ void AircraftTrackerApp::setup_bottom_stripe() {
     if (QPushButton* button = stripe.close_button()) {
         connect(button, &QPushButton::clicked, this, [this] { close_application(); });
     }
+    setup_optional_stripe_groups();
 }
 
 void AircraftTrackerApp::start_first_receiver() {
@@ -227,6 +239,9 @@ void AircraftTrackerApp::update_aircraft_position() {
             bottom_stripe_->set_connection_status(false);
             map_->delete_own_marker();
             clear_range_rings();
+        }
+        if (recording_controls_) {
+            recording_controls_->sync_with_receiver();
         }
     }
     refresh_timer_.start(UPDATE_INTERVAL);
@@ -436,10 +451,10 @@ void AircraftTrackerApp::cycle_aircraft_backward() {
     cycle_selection(-1);
 }
 
-void AircraftTrackerApp::cycle_selection(int step) {
+std::optional<std::string> AircraftTrackerApp::cycle_selection(int step) {
     const std::shared_ptr<UDPReceiver> receiver = current_receiver();
     if (!receiver) {
-        return;
+        return std::nullopt;
     }
     // While a task has the receiver only its table is read, without the expiry.
     const TrafficMap traffic =
@@ -447,6 +462,7 @@ void AircraftTrackerApp::cycle_selection(int step) {
     if (const std::optional<std::string> next = selection_.neighbour_in(traffic, step)) {
         select_aircraft(*next);
     }
+    return selection_.selected();
 }
 
 // --- Information panel ---
@@ -467,7 +483,7 @@ QWidget* AircraftTrackerApp::aircraft_info_content() const {
     return info_panel_->content();
 }
 
-const std::unordered_map<std::string, QLabel*>& AircraftTrackerApp::aircraft_info_widgets() const {
+const std::unordered_map<std::string, QWidget*>& AircraftTrackerApp::aircraft_info_widgets() const {
     return info_panel_->value_widgets();
 }
 
@@ -515,8 +531,12 @@ void AircraftTrackerApp::close_application() {
     if (receiver && tasks_ended && receiver->use_http_api()) {
         receiver->disable_http_api();
     }
+    if (flight_plan_controls_) {
+        flight_plan_controls_->remove_route();
+    }
     clear_range_rings();
     close_rings_options_window();
+    close_traffic_list_window();
     if (receiver && tasks_ended) {
         receiver->stop();
     }
@@ -539,7 +559,10 @@ bool AircraftTrackerApp::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == master_ && !closed_) {
+        // Embedded, the keys are the map's only while its tab is the one in view; on the
+        // other tab they stay with its fields.
+        const bool keys_ours = !embedded_in_unified_ || isVisible();
+        if (widget && widget->window() == master_ && !closed_ && keys_ours) {
             if (handle_window_key(static_cast<QKeyEvent*>(event))) {
                 return true;
             }

@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include "tracker/aircraft_target.h"
+#include "tracker/geodesy.h"
 #include "tracker/map_view/map_view.h"
+#include "tracker/target_book.h"
 #include "tracker/udp_receiver.h"
 #include "tracker/window/aircraft_selection.h"
+#include "tracker/window/kestrow_constants.h"
 #include "tracker/window/server_connection.h"
 #include "tracker/window/tile_servers.h"
 #include "tracker/window/tracker_map.h"
@@ -35,7 +39,14 @@ namespace tarvel::kestrow {
 
 class AircraftInfoPanel;
 class BottomStripe;
+class FlightPlanControls;
 class PanelSeparator;
+class RangeRings;
+class RecordingControls;
+class RingsOptionsWindow;
+class TargetSettingsSection;
+class TrafficListWindow;
+struct TrafficListRow;
 
 // The standard receiver: the simulator's ports 49002 and 49004.
 std::shared_ptr<UDPReceiver> make_default_receiver(const ReceiverChoice& choice);
@@ -53,6 +64,11 @@ struct AircraftTrackerOptions {
     // Folders searched for the icon files, in order; empty: the program's folder, then the
     // working folder.
     QStringList icon_folders;
+    // The standalone stripe's "Flight Plan" and "Recording" groups.
+    bool flight_plan_ui = ENABLE_FLIGHT_PLAN_UI;
+    bool recording_ui = ENABLE_RECORDING_UI;
+    // Milliseconds between two refreshes of the traffic list.
+    int traffic_list_refresh_ms = 2000;
 };
 
 // The traffic map: a tiled world map with the own aircraft and the traffic, the information
@@ -146,14 +162,47 @@ class AircraftTrackerApp : public QWidget {
     // Rewrites the shown details from a newer record of the same aircraft.
     void update_aircraft_info_values(const AirTrafficData& record);
 
-    // --- Places for the traffic list and the range rings (traffic_list_window.cpp,
-    // range_rings.cpp) ---
+    // --- Targets (aircraft_targets.cpp) ---
 
+    // Builds the "Target Settings" section of the aircraft inside `parent` (the panel's detail
+    // view), its entries filled with the aircraft's targets.
+    TargetSettingsSection* setup_target_settings_section(QWidget* parent,
+                                                         const std::string& icao_address);
+    // Sets, replaces or (blank text) clears one target of the aircraft; a text that is not a
+    // whole number in the target's range changes nothing and its message shows in the
+    // section. Redraws the markers after a change.
+    void set_target(const std::string& icao_address, TargetKey key, const std::string& text);
+    // Applies all four entries of the aircraft's section: filled ones are set, empty ones
+    // clear their target.
+    void assign_targets_from_fields(const std::string& icao_address);
+    // Removes the targets of every aircraft.
+    void clear_all_targets();
+
+    // --- Traffic list, range rings, flight plan, recording (aircraft_tracker_panels.cpp) ---
+
+    // Opens the "Traffic List" window, or refreshes it and brings it to the front.
     void open_traffic_list_window();
+    // Refills the open list window now; nothing when it is closed.
+    void update_traffic_list_window();
+    void close_traffic_list_window();
+    // The own tower: the own record of `traffic` (else of the receiver's table) when it is a
+    // control tower; nothing otherwise.
+    std::optional<std::pair<double, double>> get_own_tower_position(
+        const TrafficMap* traffic = nullptr);
+    // Draws, keeps or removes the rings around the own tower (`traffic`: null for the
+    // receiver's table).
     void update_range_rings(const TrafficMap* traffic);
     void clear_range_rings();
+    // Opens the "Range Rings" window, or brings the open one to the front.
     void open_rings_options_window();
     void close_rings_options_window();
+    // The list window, the rings, the options window and the stripe's optional groups; null
+    // while absent.
+    TrafficListWindow* traffic_list_window() const;
+    RangeRings& range_rings() { return *range_rings_; }
+    RingsOptionsWindow* rings_options_window() const;
+    FlightPlanControls* flight_plan_controls() const { return flight_plan_controls_; }
+    RecordingControls* recording_controls() const { return recording_controls_; }
 
     // --- Service connection (ServerConnection) ---
 
@@ -212,10 +261,13 @@ class AircraftTrackerApp : public QWidget {
     const std::optional<std::string>& selected_aircraft_icao() const {
         return selection_.selected();
     }
-    const AircraftTargets& aircraft_targets() const { return aircraft_targets_; }
+    const AircraftTargets& aircraft_targets() const { return targets_.all(); }
     // The inner widget of the panel's detail view; null while the hint is shown.
     QWidget* aircraft_info_content() const;
-    const std::unordered_map<std::string, QLabel*>& aircraft_info_widgets() const;
+    // The widgets the one-second refresh rewrites, by key ("callsign_label", "payload_text").
+    const std::unordered_map<std::string, QWidget*>& aircraft_info_widgets() const;
+    // The four target entries of the aircraft's section while the panel shows it, else null.
+    TargetSettingsSection* target_entries(const std::string& icao_address) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -239,7 +291,16 @@ class AircraftTrackerApp : public QWidget {
 
     // Redraws the markers from all records of the receiver's table.
     void redraw_markers_from_receiver();
-    void cycle_selection(int step);
+    // Selects the next (+1) or previous (-1) aircraft in the traffic list's order; returns
+    // the aircraft then selected.
+    std::optional<std::string> cycle_selection(int step);
+    // The stripe's optional groups (standalone only).
+    void setup_optional_stripe_groups();
+    // The traffic list's rows from the current traffic.
+    std::vector<TrafficListRow> traffic_list_rows_now();
+    // Redraws the markers after a change of targets, from the receiver's current traffic.
+    void redraw_markers_for_targets();
+    void show_target_message(const std::string& icao_address, const std::string& message);
 
     AircraftTrackerOptions options_;
     std::shared_ptr<SimulatorDataSource> shared_data_source_;
@@ -256,7 +317,7 @@ class AircraftTrackerApp : public QWidget {
     QTimer refresh_timer_;
 
     AircraftSelection selection_;
-    AircraftTargets aircraft_targets_;
+    TargetBook targets_;
     // The parts; the widgets among them belong to the window's widget tree.
     QWidget* content_frame_ = nullptr;
     PanelSeparator* panel_separator_ = nullptr;
@@ -264,6 +325,12 @@ class AircraftTrackerApp : public QWidget {
     BottomStripe* bottom_stripe_ = nullptr;
     std::unique_ptr<TrackerMap> map_;
     std::unique_ptr<ServerConnection> connection_;
+    // The traffic list, the range rings, flight plan and recording.
+    QPointer<TrafficListWindow> traffic_list_window_;
+    std::unique_ptr<RangeRings> range_rings_;
+    QPointer<RingsOptionsWindow> rings_options_window_;
+    FlightPlanControls* flight_plan_controls_ = nullptr;
+    RecordingControls* recording_controls_ = nullptr;
     // Declared last so that it is destroyed first: its tasks' results refer to the parts
     // above, and none may arrive once they are gone.
     TrackerReceiver receiver_;

@@ -20,18 +20,13 @@
 
 #include "support/config_utils.h"
 #include "support/gui/read_only_entry.h"
+#include "tracker/window/char_width.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/tile_servers.h"
 
 namespace tarvel::kestrow {
 
 namespace {
-
-// Width of `chars` average characters ("0") of the widget's font: entry, drop-down and button
-// widths are given in characters.
-int chars_width(const QWidget* widget, int chars) {
-    return QFontMetrics(widget->font()).horizontalAdvance(QLatin1Char('0')) * chars;
-}
 
 QLineEdit* make_entry(QWidget* parent, int chars, const QString& text = {}) {
     auto* entry = new QLineEdit(text, parent);
@@ -79,12 +74,6 @@ BottomStripe::BottomStripe(QWidget* parent, bool embedded) : QFrame(parent) {
         map_selection_dropdown_->addItem(QString::fromStdString(option.name));
     }
     map_selection_dropdown_->setCurrentIndex(0);
-    // The traffic list and the range rings come with a later release; until then their buttons
-    // keep the stripe's layout but say so instead of doing nothing.
-    for (QPushButton* later : {traffic_list_button_, rings_button_}) {
-        later->setEnabled(false);
-        later->setToolTip("Not available in this version yet");
-    }
     set_connection_status(false);
 }
 
@@ -247,6 +236,16 @@ QHBoxLayout* BottomStripe::build_poll_row(QWidget* frame) {
 }
 
 // Right column: the windows' buttons and "Close".
+void BottomStripe::add_right_group(QWidget* group) {
+    auto* columns = qobject_cast<QHBoxLayout*>(layout());
+    if (!close_button_ || !columns) {
+        return;
+    }
+    group->setParent(this);
+    // Before the column of the windows' buttons, which is the last item.
+    columns->insertWidget(columns->count() - 1, group, 0, Qt::AlignTop);
+}
+
 QLayout* BottomStripe::build_buttons_column() {
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
@@ -298,9 +297,9 @@ void BottomStripe::build_embedded() {
     set_api_status("Use Connect tab", "gray");
 }
 
-void BottomStripe::set_connection_status(bool connected) {
+void BottomStripe::set_connection_status(bool connected, bool service_failing) {
     connection_status_->setText(connected ? "Connected" : "Disconnected");
-    connection_status_color_ = connected ? "green" : "red";
+    connection_status_color_ = !connected ? "red" : service_failing ? "orange" : "green";
     connection_status_->setStyleSheet("color: " + connection_status_color_ + ";");
 }
 

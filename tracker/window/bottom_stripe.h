@@ -47,8 +47,9 @@ class BottomStripe : public QFrame {
     QPushButton* rings_button() const { return rings_button_; }
     QPushButton* close_button() const { return close_button_; }
 
-    // "Connected" in green or "Disconnected" in red.
-    void set_connection_status(bool connected);
+    // "Connected" in green or "Disconnected" in red; "Connected" in orange while the service
+    // takes none of the polls (the simulator is heard, the service is not).
+    void set_connection_status(bool connected, bool service_failing = false);
     // The service status text in a colour ("green", "red", "orange", "gray").
     void set_api_status(const QString& text, const QString& colour);
     // Colour names of the two status texts.
@@ -62,6 +63,9 @@ class BottomStripe : public QFrame {
     std::string data_source_value() const;
     // The FSWidget address entry is enabled only with "FSW" selected and "Auto" unticked.
     void update_fswidget_field_state();
+    // Standalone: puts a group of controls into the right-hand section, before the windows'
+    // buttons (the flight-plan and recording groups). Embedded: nothing.
+    void add_right_group(QWidget* group);
 
   private:
     void build_standalone();

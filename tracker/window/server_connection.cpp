@@ -35,6 +35,17 @@ ServerConnection::ServerConnection(BottomStripe& stripe, TrackerReceiver& receiv
       embedded_(embedded) {}
 
 void ServerConnection::show_polling_status(const ReceiverSnapshot& snapshot) {
+    // While the service takes none of the polls nothing here is green, whatever the simulator
+    // delivers: the status tells why (key, reachability) or how old the last answer is.
+    const std::shared_ptr<UDPReceiver> receiver = receiver_.current();
+    const std::optional<PollStatusText> failing =
+        receiver ? receiver->poll_failure_status() : std::nullopt;
+    if (failing) {
+        stripe_.set_connection_status(true, /*service_failing=*/true);
+        stripe_.set_api_status(QString::fromStdString(failing->text),
+                               QString::fromStdString(failing->colour));
+        return;
+    }
     if (snapshot.gps) {
         stripe_.set_api_status("Connected (GPS Mode)", "green");
     } else if (receiver_.view().has_observer()) {

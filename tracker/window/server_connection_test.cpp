@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "support/config_utils.h"
 #include "support/testing/standin_service.h"
 #include "tools/standin/fault.h"
@@ -413,6 +415,51 @@ TEST_F(ServerConnection, TheEmbeddedRadiusFieldWritesTheReceiversRadius) {
     map.set_http_api_from_client(address(), KEY);
     ASSERT_TRUE(wait_for_tasks());
     EXPECT_EQ(receiver().traffic_radius(), 300.0);
+}
+
+TEST_F(ServerConnection, FailingPollsTellWhyInTheStatusAndNothingIsGreen) {
+    AircraftTrackerApp& map = make_app();
+    feed_gps(50.03, 8.57);
+    fill_connection(address(), KEY);
+    ui<QLineEdit>("poll_interval_entry")->setText("1.0");
+    press_connect();
+    // Polls get through: the Part's green texts.
+    ASSERT_TRUE(wait_until([&] { return receiver().poll_outcome().last_success_time > 0.0; }));
+    map.update_aircraft_position();
+    EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Connected (GPS Mode)");
+    EXPECT_EQ(map.connection_status_color(), "green");
+
+    // Then each kind of failure, while the simulator keeps sending.
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        long status;
+        QString text;
+    };
+    const Case cases[] = {
+        {"service error", [&] { service->set_fault("/api/traffic", standin::Fault::answer(500)); },
+         500, "Last answer "},
+        {"refused key", [&] { service->set_fault("/api/traffic", standin::Fault::answer(401)); },
+         401, "Invalid API key"},
+        {"service gone", [&] { service->stop(); }, 0, "Service unreachable"},
+    };
+    for (const Case& c : cases) {
+        c.fail();
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const PollOutcome outcome = receiver().poll_outcome();
+                return outcome.consecutive_failures > 0 && outcome.last_status == c.status;
+            },
+            10000))
+            << c.name;
+        feed_gps(50.03, 8.57);
+        map.update_aircraft_position();
+        EXPECT_TRUE(ui<QLabel>("api_status_label")->text().startsWith(c.text))
+            << c.name << ": " << ui<QLabel>("api_status_label")->text().toStdString();
+        EXPECT_EQ(map.api_status_color(), "red") << c.name;
+        EXPECT_EQ(ui<QLabel>("connection_status")->text(), "Connected") << c.name;
+        EXPECT_EQ(map.connection_status_color(), "orange") << c.name;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
@@ -184,6 +185,22 @@ class TrackerWindowTest : public ::testing::Test {
         if (!sim.empty()) {
             ASSERT_TRUE(wait_until([&] { return receiver().simulator_name_set(); }));
         }
+    }
+
+    // The text of one of the panel's refreshed widgets ("callsign_label", "payload_text").
+    std::optional<QString> info_text(const std::string& key) const {
+        const auto& widgets = app->aircraft_info_widgets();
+        const auto found = widgets.find(key);
+        if (found == widgets.end()) {
+            return std::nullopt;
+        }
+        if (auto* label = qobject_cast<QLabel*>(found->second)) {
+            return label->text();
+        }
+        if (auto* box = qobject_cast<QPlainTextEdit*>(found->second)) {
+            return box->toPlainText();
+        }
+        return std::nullopt;
     }
 
     std::optional<QString> marker_text(const std::string& address) const {

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "support/testing/child_process.h"
+#include "support/testing/standin_service.h"
+#include "tools/standin/fault.h"
 #include "tracker/window/tracker_window_fixture.h"
 
 namespace tarvel::kestrow::testing {
@@ -88,6 +90,24 @@ TEST_F(TrackerWindowScreenshots, OfflineFallbackGrid) {
     map.update_aircraft_position();
     wait_for_tiles();
     save(map.map_widget()->grab(), "tracker_map_offline.png");
+}
+
+TEST_F(TrackerWindowScreenshots, StandaloneStripeWhileTheServiceRefusesTheKey) {
+    auto service = tarvel::testing::start_standin_accepting_any_key();
+    service->set_fault("/api/traffic", standin::Fault::answer(401));
+    AircraftTrackerApp& map = make_app();
+    feed_gps(50.08, 8.45, 250.0);
+    ui<QLineEdit>("api_server_url_entry")
+        ->setText(QString::fromStdString("127.0.0.1:" + std::to_string(service->port())));
+    ui<QLineEdit>("api_key_entry")->setText("wrong-key");
+    QTest::mouseClick(ui<QPushButton>("api_connect_button"), Qt::LeftButton);
+    ASSERT_TRUE(wait_for_tasks());
+    ASSERT_TRUE(wait_until([&] { return receiver().poll_outcome().consecutive_failures > 0; }));
+    map.update_aircraft_position();
+    ASSERT_EQ(ui<QLabel>("api_status_label")->text(), "Invalid API key");
+    save(ui<QFrame>("bottom_stripe")->grab(), "tracker_stripe_failing.png");
+    app = nullptr;
+    window.reset();
 }
 
 }  // namespace

@@ -207,8 +207,8 @@ TEST_F(TrackerWindow, ClickingAMarkerSelectsItHighlightsItAndFocusesThePanel) {
     EXPECT_EQ(marker_icon("4CA1E5"), MarkerIcon::traffic);
     EXPECT_EQ(map.traffic_markers().size(), 2u);
     ASSERT_NE(map.aircraft_info_content(), nullptr);
-    EXPECT_EQ(map.aircraft_info_widgets().at("callsign_label")->text(), "Callsign: DLH4AB");
-    EXPECT_EQ(map.aircraft_info_widgets().at("icao_label")->text(), "ICAO: 3C4B26");
+    EXPECT_EQ(info_text("callsign_label"), "Callsign: DLH4AB");
+    EXPECT_EQ(info_text("icao_label"), "ICAO: 3C4B26");
     EXPECT_EQ(QApplication::focusWidget(), ui<QFrame>("aircraft_info_frame"));
 
     // The selection survives refreshes; a click on the empty map changes nothing.
@@ -300,7 +300,7 @@ TEST_F(TrackerWindow, CyclingWithoutTrafficDoesNothing) {
     EXPECT_FALSE(map.selected_aircraft_icao().has_value());
 }
 
-TEST_F(TrackerWindow, EmbeddedTheKeysActOnTheOtherTabsOfTheWindowToo) {
+TEST_F(TrackerWindow, EmbeddedTheKeysAreTheMapsOnlyWhileItsTabIsInView) {
     // The unified program's window: a notebook with a Connect tab and the Map tab.
     window = std::make_unique<QWidget>();
     auto* notebook = new QTabWidget(window.get());
@@ -317,13 +317,23 @@ TEST_F(TrackerWindow, EmbeddedTheKeysActOnTheOtherTabsOfTheWindowToo) {
 
     feed_traffic({{"AAAAAA", xtraffic("AAAAAA", 50.0, 8.0, 10000, 0, "ONE")}});
     app->update_aircraft_position();
+
+    // On the Connect tab Shift+Left selects text in the field, as everywhere else.
+    callsign_field->setText("DLH4AB");
     callsign_field->setFocus();
+    callsign_field->setCursorPosition(6);
+    QTest::keyClick(callsign_field, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(callsign_field->selectedText(), "B");
     QTest::keyClick(callsign_field, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_FALSE(app->selected_aircraft_icao().has_value());
+
+    notebook->setCurrentIndex(1);
+    QTest::keyClick(notebook, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(app->selected_aircraft_icao(), "AAAAAA");
     // A single aircraft: both directions select it again.
-    QTest::keyClick(callsign_field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(notebook, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(app->selected_aircraft_icao(), "AAAAAA");
-    QTest::keyClick(callsign_field, Qt::Key_Escape);
+    QTest::keyClick(notebook, Qt::Key_Escape);
     EXPECT_FALSE(app->selected_aircraft_icao().has_value());
 
     // Keys of another window are not the map's.

@@ -84,6 +84,16 @@ class FaultOptions {
             if (fault.body) {
                 line += " text body";
             }
+            if (fault.streams_body()) {
+                line += " body of " + std::to_string(fault.body_bytes) + " bytes" +
+                        (fault.chunked ? " in chunks" : "");
+                if (fault.cut_after_bytes) {
+                    line += " cut after " + std::to_string(*fault.cut_after_bytes);
+                }
+            }
+            if (!fault.location.empty()) {
+                line += " redirect to " + fault.location;
+            }
             console_line(line);
         }
     }
@@ -114,6 +124,51 @@ void apply_body(standin::Fault& fault, const std::string& value) {
     fault.body = value;
 }
 
+std::size_t byte_count(const std::string& value) {
+    std::size_t used = 0;
+    unsigned long long bytes = std::stoull(value, &used);
+    if (used != value.size() || value.front() < '0' || value.front() > '9' ||
+        bytes > (1ULL << 40)) {
+        throw std::invalid_argument("bytes");
+    }
+    return static_cast<std::size_t>(bytes);
+}
+
+void apply_large_body(standin::Fault& fault, const std::string& value) {
+    fault.body_bytes = byte_count(value);
+}
+
+void apply_chunked_body(standin::Fault& fault, const std::string& value) {
+    fault.body_bytes = byte_count(value);
+    fault.chunked = true;
+}
+
+// "ANNOUNCED:SENT": the length announced and the bytes sent before the connection closes.
+void apply_cut_body(standin::Fault& fault, const std::string& value) {
+    auto colon = value.find(':');
+    if (colon == std::string::npos) {
+        throw std::invalid_argument("cut");
+    }
+    fault.body_bytes = byte_count(value.substr(0, colon));
+    fault.cut_after_bytes = byte_count(value.substr(colon + 1));
+    if (*fault.cut_after_bytes >= fault.body_bytes) {
+        throw std::invalid_argument("cut");
+    }
+}
+
+void apply_redirect(standin::Fault& fault, const std::string& value) {
+    if (value.empty()) {
+        throw std::invalid_argument("redirect");
+    }
+    fault.location = value;
+    if (fault.status == 0) {
+        fault.status = 302;
+    }
+    if (!fault.body) {
+        fault.body = "";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +179,7 @@ int main(int argc, char** argv) {
         "API key and hands out the traffic around a point. Fault options make chosen\n"
         "requests fail, for trying out the programs' error handling. Stop it with Ctrl+C.",
         "tarvel_standin"};
+    app.set_version_flag("--version", "tarvel_standin 3.2.0");
 
     standin::ServiceOptions options;
     options.port = 8000;
@@ -135,6 +191,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> status_faults;
     std::vector<std::string> delay_faults;
     std::vector<std::string> body_faults;
+    std::vector<std::string> large_body_faults;
+    std::vector<std::string> chunked_body_faults;
+    std::vector<std::string> cut_body_faults;
+    std::vector<std::string> redirect_faults;
     std::vector<std::string> black_holes;
     bool quiet = false;
     int simulated_traffic = 0;
@@ -179,6 +239,18 @@ int main(int argc, char** argv) {
                    "[METHOD:]PATH=SECONDS: answer PATH only after this delay (repeatable)");
     app.add_option("--body", body_faults,
                    "[METHOD:]PATH=TEXT: answer PATH with this non-JSON body (repeatable)");
+    app.add_option("--large-body", large_body_faults,
+                   "[METHOD:]PATH=BYTES: answer PATH with a body of this many bytes, its length "
+                   "announced (repeatable)");
+    app.add_option("--chunked-body", chunked_body_faults,
+                   "[METHOD:]PATH=BYTES: the same in chunks, without an announced length "
+                   "(repeatable)");
+    app.add_option("--cut-body", cut_body_faults,
+                   "[METHOD:]PATH=ANNOUNCED:SENT: announce a body of ANNOUNCED bytes, close the "
+                   "connection after SENT of them (repeatable)");
+    app.add_option("--redirect", redirect_faults,
+                   "[METHOD:]PATH=URL: answer PATH with a redirect (302 unless --status says "
+                   "another) to URL (repeatable)");
     app.add_option("--black-hole", black_holes,
                    "[METHOD:]PATH: take requests to PATH and never answer them (repeatable)");
     app.add_flag("--quiet", quiet, "Do not print a line per request");
@@ -227,6 +299,10 @@ int main(int argc, char** argv) {
         faults.add(status_faults, "--status", apply_status);
         faults.add(delay_faults, "--delay", apply_delay);
         faults.add(body_faults, "--body", apply_body);
+        faults.add(large_body_faults, "--large-body", apply_large_body);
+        faults.add(chunked_body_faults, "--chunked-body", apply_chunked_body);
+        faults.add(cut_body_faults, "--cut-body", apply_cut_body);
+        faults.add(redirect_faults, "--redirect", apply_redirect);
         faults.add_black_holes(black_holes);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarvel_standin: %s\n", error.what());
