@@ -170,8 +170,11 @@ bool MarkerLayer::set_text_style(MarkerId id, const MarkerTextStyle& style) {
     if (!marker) {
         return false;
     }
-    marker->style = resolve(style);
-    marker->layout_valid = false;
+    std::shared_ptr<const ResolvedStyle> resolved = resolve(style);
+    if (marker->style != resolved) {
+        marker->style = std::move(resolved);
+        marker->layout_valid = false;
+    }
     return true;
 }
 
