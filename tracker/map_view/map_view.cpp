@@ -287,18 +287,21 @@ void MapView::paintEvent(QPaintEvent*) {
     }
     shapes_.paint(painter, view);
     trails_.paint(painter, view);
+    // The corner boxes are drawn over the markers; labels keep out of where they were last.
+    markers_.set_reserved_areas({scale_box_, attribution_box_, notice_box_});
     markers_.paint(painter, view);
     scale_box_ = paint_scale_and_zoom(painter, view, font());
     attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_,
                                          scale_box_.right() + 8.0);
     notice_shown_ = shown.failed > 0;
-    double notice_bottom = 0.0;
+    notice_box_ = QRectF();
     if (notice_shown_) {
-        notice_bottom =
-            paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT)).bottom();
+        notice_box_ = paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT));
     }
     if (!announcement_.isEmpty()) {
-        paint_notice(painter, view, font(), announcement_, notice_bottom, true);
+        const QRectF alert = paint_notice(painter, view, font(), announcement_,
+                                          notice_box_.isEmpty() ? 0.0 : notice_box_.bottom(), true);
+        notice_box_ = notice_box_.united(alert);
     }
 }
 

@@ -194,6 +194,7 @@ class MapView : public QWidget {
     std::vector<DrawnLink> attribution_links_;
     QRectF attribution_box_;
     QRectF scale_box_;
+    QRectF notice_box_;
     bool notice_shown_ = false;
     QString announcement_;
     QTimer announcement_timer_;
