@@ -18,6 +18,7 @@
 
 #include "tracker/aircraft_target.h"
 #include "tracker/geodesy.h"
+#include "tracker/map_settings.h"
 #include "tracker/map_view/map_view.h"
 #include "tracker/target_book.h"
 #include "tracker/udp_receiver.h"
@@ -112,6 +113,8 @@ class AircraftTrackerApp : public QWidget {
     // stay.
     void on_map_selection_change(const QString& name);
     static const std::vector<MapOption>& get_map_options() { return kestrow::get_map_options(); }
+    // The drop-down's choices: the 13 servers, "Custom" when configured, "Offline (built-in)".
+    const std::vector<MapOption>& map_choices() const { return map_choices_; }
     // A drag on the separator: the panel's width follows the pointer's distance from the right
     // edge of the content area, less the separator, within 200..600 pixels.
     void resize_panel(QPoint global_pos);
@@ -311,6 +314,8 @@ class AircraftTrackerApp : public QWidget {
     double scale_factor_ = 1.0;
     QStringList icon_folders_;
     std::string current_map_template_;
+    MapSettings map_settings_;
+    std::vector<MapOption> map_choices_;
     bool resizing_ = false;
     bool closed_ = false;
     bool handling_close_event_ = false;
