@@ -207,7 +207,11 @@ TEST_F(TrafficList, OneWindowAndOneRefreshPerOpening) {
     TrafficListWindow* first = open_list();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->refresh_running());
-    EXPECT_EQ(open_list(), first);  // pressing again raises the open window
+    EXPECT_EQ(tree_of(first)->model()->rowCount(), 0);
+    // Pressing again refills and raises the open window.
+    feed_traffic({{"4CA1E5", xtraffic("4CA1E5", 50.1, 8.6, 10000, 90, "RYR12")}});
+    EXPECT_EQ(open_list(), first);
+    EXPECT_EQ(tree_of(first)->model()->rowCount(), 1);
     EXPECT_EQ(map.findChildren<TrafficListWindow*>().size(), 1);
 
     QPointer<TrafficListWindow> closed = first;
@@ -220,7 +224,7 @@ TEST_F(TrafficList, OneWindowAndOneRefreshPerOpening) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(map.findChildren<TrafficListWindow*>().size(), 1);
     EXPECT_TRUE(second->refresh_running());
-    EXPECT_EQ(tree_of(second)->model()->rowCount(), 1);
+    EXPECT_EQ(tree_of(second)->model()->rowCount(), 2);
 }
 
 TEST_F(TrafficList, TheEmbeddedStripesButtonsOpenBothWindows) {
