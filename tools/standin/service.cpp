@@ -64,9 +64,11 @@ struct Service::Impl {
     RecordedRequest record_of(const httplib::Request& request,
                               std::optional<std::string>& api_key) const;
     // Applies the fault in force for the request; true when it answered the request itself.
-    std::optional<Fault> take_fault(const httplib::Request& request);
-    bool apply_fault(std::optional<Fault> fault, const httplib::Request& request,
-                     httplib::Response& response);
+    // `generation` gets the count of fault changes at the moment the fault was taken.
+    std::optional<Fault> take_fault(const httplib::Request& request, std::uint64_t& generation);
+    // `seen`: that count; a black hole holds the request until the faults change after it.
+    bool apply_fault(std::optional<Fault> fault, std::uint64_t seen,
+                     const httplib::Request& request, httplib::Response& response);
     // Answers with a generated body of the fault's size: late, in chunks or cut short.
     void stream_body(const Fault& fault, httplib::Response& response);
     // Waits `seconds` unless the service stops first; false when it stops.
@@ -134,19 +136,22 @@ RecordedRequest Service::Impl::record_of(const httplib::Request& request,
 
 // The fault is taken before the request is logged, so that a test that has seen a request
 // arrive knows which fault it took.
-std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request) {
+std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request,
+                                               std::uint64_t& generation) {
     std::lock_guard lock(mutex);
+    // A black hole waits for a change of the faults after this one, also for one made while
+    // the request was being logged.
+    generation = fault_generation;
     return faults.take(request.path, request.method);
 }
 
-bool Service::Impl::apply_fault(std::optional<Fault> fault, const httplib::Request& request,
-                                httplib::Response& response) {
+bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t seen,
+                                const httplib::Request& request, httplib::Response& response) {
     {
         std::unique_lock lock(mutex);
         if (fault && fault->black_hole) {
             // Held until the service stops or the faults change to leave no hole here; then
             // answered normally. A hole for one request only holds that one.
-            std::uint64_t seen = fault_generation;
             wake.wait(lock, [&] {
                 return stopping || (fault_generation != seen &&
                                     !faults.black_hole_at(request.path, request.method));
@@ -226,10 +231,11 @@ void Service::Impl::answer(const httplib::Request& request, httplib::Response& r
     std::string target = record.path + (record.raw_query.empty() ? "" : "?" + record.raw_query);
     std::string aircraft = record.has_api_key ? "aircraft " + record.api_key_icao : "no key";
     std::vector<std::pair<std::string, std::string>> query = record.query;
-    std::optional<Fault> fault = take_fault(request);
+    std::uint64_t generation = 0;
+    std::optional<Fault> fault = take_fault(request, generation);
     auto sequence = log.add(std::move(record));
 
-    if (!apply_fault(std::move(fault), request, response)) {
+    if (!apply_fault(std::move(fault), generation, request, response)) {
         ApiReply reply = endpoints.handle(
             ApiRequest{request.method, request.path, query, request.body, api_key});
         response.status = reply.status;
