@@ -116,6 +116,30 @@ TEST_F(TrafficList, TheTargetColumnShowsTheMarkAfterARefresh) {
     EXPECT_EQ(cell(tree, 1, 2), QString::fromUtf8("Ⓣ***"));
 }
 
+TEST_F(TrafficList, TheListFollowsTheMapsSelectionWithoutOverridingTheUser) {
+    AircraftTrackerApp& map = make_app();
+    feed_traffic({{"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 35000, 270, "DLH4AB")},
+                  {"4CA1E5", xtraffic("4CA1E5", 50.1, 8.6, 10000, 90, "RYR12")},
+                  {"A0B1C2", xtraffic("A0B1C2", 50.2, 8.7, 12000, 90, "SAS1")}});
+    map.select_aircraft("4CA1E5");
+    TrafficListWindow* list = open_list();
+    EXPECT_EQ(list->selected_icao(), "4CA1E5");  // shown at once on opening
+    auto* update = list->findChild<QPushButton*>("traffic_list_update_button");
+
+    // The user picks another row in the list; refills leave it while the map's choice stays.
+    QTreeView* tree = tree_of(list);
+    tree->setCurrentIndex(tree->model()->index(2, 0));
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(list->selected_icao(), "A0B1C2");
+    // A click on the map (here: its selection) moves the list's row with the next refill.
+    map.select_aircraft("3C4B26");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(list->selected_icao(), "3C4B26");
+    QTest::keyClick(map.map_widget(), Qt::Key_Escape);
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(list->selected_icao(), "3C4B26");  // clearing the map's choice clears nothing here
+}
+
 TEST_F(TrafficList, DoubleClickSelectsTheRowsAircraftAndRaisesTheMap) {
     AircraftTrackerApp& map = make_app();
     feed_traffic({{"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 35000, 270, "DLH4AB")},
