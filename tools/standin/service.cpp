@@ -64,9 +64,10 @@ struct Service::Impl {
     RecordedRequest record_of(const httplib::Request& request,
                               std::optional<std::string>& api_key) const;
     // Applies the fault in force for the request; true when it answered the request itself.
-    std::optional<Fault> take_fault(const httplib::Request& request);
-    bool apply_fault(std::optional<Fault> fault, const httplib::Request& request,
-                     httplib::Response& response);
+    // `generation` is the faults' generation the fault was taken from.
+    std::optional<Fault> take_fault(const httplib::Request& request, std::uint64_t& generation);
+    bool apply_fault(std::optional<Fault> fault, std::uint64_t generation,
+                     const httplib::Request& request, httplib::Response& response);
     // Answers with a generated body of the fault's size: late, in chunks or cut short.
     void stream_body(const Fault& fault, httplib::Response& response);
     // Waits `seconds` unless the service stops first; false when it stops.
@@ -134,21 +135,23 @@ RecordedRequest Service::Impl::record_of(const httplib::Request& request,
 
 // The fault is taken before the request is logged, so that a test that has seen a request
 // arrive knows which fault it took.
-std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request) {
+std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request,
+                                               std::uint64_t& generation) {
     std::lock_guard lock(mutex);
+    generation = fault_generation;
     return faults.take(request.path, request.method);
 }
 
-bool Service::Impl::apply_fault(std::optional<Fault> fault, const httplib::Request& request,
-                                httplib::Response& response) {
+bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t generation,
+                                const httplib::Request& request, httplib::Response& response) {
     {
         std::unique_lock lock(mutex);
         if (fault && fault->black_hole) {
             // Held until the service stops or the faults change to leave no hole here; then
-            // answered normally. A hole for one request only holds that one.
-            std::uint64_t seen = fault_generation;
+            // answered normally. A hole for one request only holds that one. The generation
+            // is the one the hole was taken from: a change made since it was logged counts.
             wake.wait(lock, [&] {
-                return stopping || (fault_generation != seen &&
+                return stopping || (fault_generation != generation &&
                                     !faults.black_hole_at(request.path, request.method));
             });
             fault.reset();
@@ -207,7 +210,9 @@ void Service::Impl::stream_body(const Fault& fault, httplib::Response& response)
         std::size_t bytes = std::min({PIECE_BYTES, cut - offset, total - offset});
         return sink.write(piece.data(), bytes);
     };
-    const std::string type = "text/plain; charset=utf-8";
+    // A type the server library does not compress: it would squeeze the filler to a few bytes
+    // at its slowest setting, taking seconds before anything arrives.
+    const std::string type = "application/octet-stream";
     if (fault.chunked) {
         response.set_chunked_content_provider(
             type,
@@ -226,10 +231,11 @@ void Service::Impl::answer(const httplib::Request& request, httplib::Response& r
     std::string target = record.path + (record.raw_query.empty() ? "" : "?" + record.raw_query);
     std::string aircraft = record.has_api_key ? "aircraft " + record.api_key_icao : "no key";
     std::vector<std::pair<std::string, std::string>> query = record.query;
-    std::optional<Fault> fault = take_fault(request);
+    std::uint64_t generation = 0;
+    std::optional<Fault> fault = take_fault(request, generation);
     auto sequence = log.add(std::move(record));
 
-    if (!apply_fault(std::move(fault), request, response)) {
+    if (!apply_fault(std::move(fault), generation, request, response)) {
         ApiReply reply = endpoints.handle(
             ApiRequest{request.method, request.path, query, request.body, api_key});
         response.status = reply.status;
