@@ -219,8 +219,15 @@ TEST_F(RangeRingsWindow, RingsGoWhenTheLinkGoesQuietAndComeBackWithIt) {
 
     service->start();
     const double quiet_since = held_clock.now();
-    held_clock.advance(1.0);
-    ASSERT_TRUE(wait_until([&] { return receiver().last_receive_time() > quiet_since; }));
+    // The poll thread may begin its wait for the next cycle only after a single step of the
+    // clock, so the clock steps on until a poll gets through.
+    ASSERT_TRUE(wait_until([&] {
+        if (receiver().last_receive_time() > quiet_since) {
+            return true;
+        }
+        held_clock.advance(1.0);
+        return false;
+    }));
     app->update_aircraft_position();
     EXPECT_EQ(app->range_rings().polygons().size(), 6u);
 }
