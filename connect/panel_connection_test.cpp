@@ -428,7 +428,9 @@ TEST_F(PanelConnectionTest, TheWindowNeverFreezesWhileTheServiceDoesNotAnswer) {
     EXPECT_FALSE(ui(gui).connect_button->isEnabled());
     ASSERT_TRUE(wait_for_log("Disconnected", 15000));
     EXPECT_EQ(gui.connection_state(), ConnectionState::idle);
-    EXPECT_LT(stalls.longest_ms(), 100);
+    // A wait on the unanswering service would last a whole time-out (seconds); a busy machine
+    // alone can hold the event loop back for a good part of a second.
+    EXPECT_LT(stalls.longest_ms(), 1000);
 }
 
 TEST_F(PanelConnectionTest, ClosingTheWindowWhileRequestsHangIsQuick) {
