@@ -3,21 +3,27 @@
 #   make test   builds the suite and runs every test, the core ones again under ThreadSanitizer
 #               and under AddressSanitizer with UndefinedBehaviorSanitizer, and each fuzz target
 #               briefly
+#   make package  builds the release archive (a zip of the Tarvel folder)
 
 # fonts-symbola draws the circled T of the map's target marks, which no default font here has.
 PACKAGES := cmake g++ make pkg-config git \
             qt6-base-dev libqt6sql6-sqlite libgl-dev libcurl4-openssl-dev libssl-dev \
             nlohmann-json3-dev libcli11-dev libcpp-httplib-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth fonts-symbola
+            xvfb xauth fonts-symbola \
+            clang libclang-rt-dev
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TSAN_BUILD ?= build-tsan
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`; `make test` gives each FUZZ_CI_SECONDS.
+FUZZ_SECONDS ?= 60
+FUZZ_CI_SECONDS ?= 10
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-fast tsan asan demo bench format clean
+.PHONY: all deps build test test-fast tsan asan fuzz fuzz-build fuzz-ci demo package bench format clean
 
 all: build
 
@@ -59,7 +65,21 @@ asan: deps
 	    UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
 	    ctest --output-on-failure -j $(JOBS) -L core --timeout 300
 
-test: test-fast tsan asan
+# The libFuzzer targets (fuzz/), built by clang in a folder of their own so that the normal
+# build stays with GCC.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTARVEL_FUZZ=ON -DTARVEL_GUI=OFF \
+	    -DTARVEL_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Runs every fuzz target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=600 for a longer look).
+fuzz: fuzz-build
+	./fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	./fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_CI_SECONDS)
+
+test: test-fast tsan asan fuzz-ci
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
@@ -67,8 +87,12 @@ bench: build
 demo: build
 	./tools/demo.sh $(BUILD)
 
+# The release archive: the installed Tarvel folder as a zip in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -6,6 +6,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "support/number_text.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -51,20 +53,16 @@ Function find_function(HMODULE library, const char* name) {
 
 #endif
 
-// A geometry string's number such as "800": digits only, no sign, no blanks (unlike typed
-// numbers, support/number_text.h).
+// A geometry string's number such as "800": at most nine digits, no sign, no blanks.
 std::optional<int> parse_geometry_digits(const std::string& text) {
-    if (text.empty() || text.size() > 9) {
+    if (text.size() > 9) {
         return std::nullopt;
     }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
+    const std::optional<long long> value = parse_digits(text, 999'999'999);
+    if (!value) {
+        return std::nullopt;
     }
-    return value;
+    return static_cast<int>(*value);
 }
 
 // Splits at the first `separator`; nothing when it is missing.

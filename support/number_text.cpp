@@ -86,6 +86,24 @@ std::optional<long long> parse_whole_number(std::string_view text) {
     return static_cast<long long>(magnitude);
 }
 
+std::optional<long long> parse_digits(std::string_view text, long long max_value) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (char c : text) {
+        if (!is_digit(c)) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+        // Checked at every digit, so that a long text cannot overflow.
+        if (value > max_value) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
 std::variant<double, std::string> parse_decimal_number(std::string_view text) {
     const std::string trimmed = trim(text);
     std::string_view body = trimmed;

@@ -30,6 +30,25 @@ TEST(NumberText, WholeNumbersAsTyped) {
     }
 }
 
+TEST(NumberText, DigitsOnlyUpToTheLimit) {
+    const std::pair<const char*, std::optional<long long>> cases[] = {
+        {"800", 800},
+        {"0080", 80},
+        {"65535", 65535},
+        {"65536", std::nullopt},
+        {"", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"-1", std::nullopt},
+        {"0x10", std::nullopt},
+        {"99999999999999999999999", std::nullopt},  // checked digit by digit, no overflow
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(parse_digits(text, 65535), expected) << "'" << text << "'";
+    }
+}
+
 TEST(NumberText, DecimalNumbersAcceptSignFractionAndExponent) {
     const std::pair<const char*, double> cases[] = {
         {"0.0", 0.0}, {" 47.5 ", 47.5}, {"-180", -180.0}, {"+12.25", 12.25},

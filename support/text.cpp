@@ -58,15 +58,11 @@ bool looks_like_airport_code(std::string_view text) {
     return true;
 }
 
-char32_t decode_utf8(std::string_view text, size_t pos, size_t& length) {
-    return decode_utf8_at(text, pos, length);
-}
-
 std::string first_characters(std::string_view text, size_t count) {
     size_t pos = 0;
     for (size_t seen = 0; pos < text.size() && seen < count; ++seen) {
         size_t length = 1;
-        decode_utf8(text, pos, length);
+        decode_utf8_at(text, pos, length);
         pos += length;
     }
     return std::string(text.substr(0, pos));

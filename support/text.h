@@ -15,12 +15,8 @@ std::string to_upper(std::string_view text);
 bool starts_with(std::string_view text, std::string_view prefix);
 // Whether `text` has the form of an airport code: three or four of A-Z and 0-9.
 bool looks_like_airport_code(std::string_view text);
-// Decodes the UTF-8 sequence at `pos` strictly (decode_utf8_at: overlong forms, surrogates
-// and what lies above U+10FFFF are broken) and sets `length` to its byte count; a broken
-// sequence comes back as U+FFFD with the length of the bytes it spoils, at least one.
-char32_t decode_utf8(std::string_view text, size_t pos, size_t& length);
 // The first `count` characters of UTF-8 text (not bytes), so an excerpt never ends in half a
-// character; a byte that begins no valid sequence counts as one character.
+// character; an invalid sequence counts as one character (decode_utf8_at says how long).
 std::string first_characters(std::string_view text, size_t count);
 // `value` with exactly `decimals` digits after the point, as printf's "%.Nf" writes it.
 std::string format_fixed(double value, int decimals);

@@ -1,4 +1,5 @@
 #include "support/text.h"
+#include "support/utf8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,39 @@ TEST(FirstCharacters, CountsCharactersNotBytes) {
               "\xff"
               "a");
     EXPECT_EQ(first_characters("a\xc3", 5), "a\xc3");
+}
+
+// Only the shortest form of a character decodes: an overlong form, a surrogate or a code point
+// beyond U+10FFFF is one broken byte, so no cleaner can be fooled into passing a hidden "/".
+TEST(DecodeUtf8, DecodesShortestFormsAndGivesOneBrokenByteForTheRest) {
+    const struct {
+        const char* bytes;
+        char32_t code_point;
+        size_t length;
+    } cases[] = {
+        {"A", U'A', 1},
+        {"\xc3\xa9", U'\u00e9', 2},
+        {"\xe2\x82\xac", U'\u20ac', 3},
+        {"\xef\xbf\xbd", U'\ufffd', 3},
+        {"\xf0\x9f\x98\x80", U'\U0001F600', 4},
+        {"\xf4\x8f\xbf\xbf", U'\U0010FFFF', 4},
+        {"\xc0\xaf", 0xFFFD, 1},          // overlong "/"
+        {"\xc1\xbf", 0xFFFD, 1},          // overlong
+        {"\xe0\x80\xaf", 0xFFFD, 1},      // overlong "/"
+        {"\xe0\x9f\xbf", 0xFFFD, 1},      // overlong
+        {"\xf0\x8f\xbf\xbf", 0xFFFD, 1},  // overlong
+        {"\xed\xa0\x80", 0xFFFD, 1},      // surrogate
+        {"\xf4\x90\x80\x80", 0xFFFD, 1},  // beyond U+10FFFF
+        {"\xf5\x80\x80\x80", 0xFFFD, 1},
+        {"\x80", 0xFFFD, 1},
+        {"\xc3", 0xFFFD, 1},  // cut short
+        {"\xe2\x82", 0xFFFD, 2},  // the cut sequence is one replacement
+    };
+    for (const auto& c : cases) {
+        size_t length = 0;
+        EXPECT_EQ(decode_utf8_at(c.bytes, 0, length), c.code_point) << c.bytes;
+        EXPECT_EQ(length, c.length) << c.bytes;
+    }
 }
 
 TEST(FormatFixed, WritesExactlyTheDecimalsAskedFor) {

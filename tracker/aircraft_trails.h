@@ -24,8 +24,8 @@ struct TrailFix {
 class AircraftTrails {
   public:
     static constexpr double TRAIL_AGE_S = 600.0;
-    static constexpr double MIN_SPACING_S = 5.0;
-    static constexpr std::size_t MAX_FIXES = 128;
+    static constexpr double MIN_SPACING_S = 10.0;
+    static constexpr std::size_t MAX_FIXES = 64;
 
     // Takes the traffic's positions at `now_s` and forgets aircraft that are not in it.
     void update(const TrafficMap& traffic, double now_s);

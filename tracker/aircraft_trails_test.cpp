@@ -30,7 +30,7 @@ TEST(AircraftTrails, KeepTenMinutesSpacedBoundedAndForgetAircraftThatLeave) {
     const std::deque<TrailFix>* moving = trails.trail("AAAAAA");
     ASSERT_NE(moving, nullptr);
     EXPECT_LE(moving->size(), AircraftTrails::MAX_FIXES);
-    EXPECT_GE(moving->size(), 100u);
+    EXPECT_GE(moving->size(), 55u);
     EXPECT_LE(t0 + 3600 - moving->front().time_s, AircraftTrails::TRAIL_AGE_S);
     EXPECT_EQ(moving->back(), (TrailFix{t0 + 3600, 53.0, 9.0 + 3.6}))
         << "the newest fix is where the aircraft is";

@@ -12,6 +12,7 @@
 
 #include "support/config_utils.h"
 #include "support/console.h"
+#include "support/number_text.h"
 #include "support/terminal_debug.h"
 #include "support/text.h"
 #include "support/utf8_text.h"
@@ -36,23 +37,14 @@ bool given_non_empty(const CLI::Option* option, const std::string& value) {
 // A port as users write it: decimal digits only (leading zeros allowed), 1 to 65535. "010" is
 // port 10, not an octal 8; "0x10", "" and "+5" are no ports at all.
 std::optional<int> read_port(const std::string& text) {
-    if (text.empty() || text.size() > 16) {
+    if (text.size() > 16) {
         return std::nullopt;
     }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 65535) {
-            return std::nullopt;
-        }
-    }
-    if (value < 1) {
+    const std::optional<long long> value = parse_digits(text, 65535);
+    if (!value || *value < 1) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<int>(*value);
 }
 
 // Runs `start` while a watcher gives up its requests as soon as the user interrupts, so that

@@ -6,6 +6,7 @@
 
 #include "support/number_text.h"
 #include "support/text.h"
+#include "support/utf8_text.h"
 
 namespace tarvel {
 
@@ -54,7 +55,7 @@ std::string sanitize_flightplan_route(const std::optional<std::string>& route) {
     std::string kept;
     for (size_t pos = 0; pos < text.size();) {
         size_t length = 1;
-        char32_t cp = decode_utf8(text, pos, length);
+        char32_t cp = decode_utf8_at(text, pos, length);
         if (is_kept_route_char(cp)) {
             kept.append(text, pos, length);
         }

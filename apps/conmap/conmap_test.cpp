@@ -63,7 +63,7 @@ class ConmapTest : public ::testing::Test {
         settings.aerofly_port = 0;
         settings.make_source = [this](DataSourceType kind, const std::string& ip,
                                       bool auto_detect) {
-            SimulatorDataSourceTuning tuning;
+            SimulatorDataSourceTuning tuning = source_tuning;
             tuning.udp_receive_timeout_s = 0.2;
             tuning.print_line = [](const std::string&) {};
             return std::make_shared<SimulatorDataSource>(
@@ -177,6 +177,8 @@ class ConmapTest : public ::testing::Test {
     std::unique_ptr<standin::Service> service;
     kestrow::testing::TestTileServer tiles;
     std::atomic<int> source_port{0};
+    // The shared sources' settings (the maker copies them on the thread that calls it).
+    SimulatorDataSourceTuning source_tuning;
     ConmapSettings settings;
     std::unique_ptr<testing::RepeatingSender> simulator;
     std::unique_ptr<Conmap> conmap;
@@ -370,6 +372,26 @@ TEST_F(ConmapTest, ShiftArrowsAndEscapeActOnTheMapTabButStayTheFieldsOnTheConnec
     QTest::keyClick(callsign, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(callsign->selectedText(), "B");
     EXPECT_EQ(selected_aircraft(), selected);
+}
+
+TEST_F(ConmapTest, ClosingWhileTheSimulatorIsSearchedForIsQuickAndLeavesNothingRunning) {
+    // A search on a network address that lasts until it is stopped; nothing is sent to it.
+    source_tuning.udp_listen.own_address = "192.0.2.10";
+    source_tuning.udp_listen.scan_duration = 30.0;
+    Conmap& window = make_conmap();
+    ui<QRadioButton>("udp_radio")->click();
+    ui<QCheckBox>("auto_detect_checkbox")->click();
+    connect_button()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel().connection_state() == ConnectionState::detecting; }, 5000));
+    EXPECT_EQ(connect_button()->text(), "Detecting sim...");
+
+    QElapsedTimer closing;
+    closing.start();
+    EXPECT_TRUE(window.close());
+    conmap.reset();
+    EXPECT_LT(closing.elapsed(), 2500);
+    EXPECT_TRUE(service->requests_to("/api/position").empty());
 }
 
 // Pictures of both tabs while connected, for a person to look at: the Connect tab's report and

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -101,6 +102,15 @@ Launcher::Launcher(LauncherSettings settings)
     update_button_ = add_button("🔄 Check for Updates", "update_button");
     connect(update_button_, &QPushButton::clicked, this, [this] { check_for_updates(true); });
 
+    // One column of equal buttons, at least MIN_BUTTON_WIDTH characters wide.
+    int button_width = fontMetrics().averageCharWidth() * MIN_BUTTON_WIDTH;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button_width = std::max(button_width, button->sizeHint().width());
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setMinimumWidth(button_width);
+    }
+
     layout->addStretch(1);
     auto* footer = new QLabel(WEB_DOMAIN, this);
     footer->setObjectName("footer");
@@ -120,8 +130,6 @@ Launcher::~Launcher() {
 QPushButton* Launcher::add_button(const QString& text, const char* name) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(name);
-    // As wide as MIN_BUTTON_WIDTH characters of the button's font.
-    button->setMinimumWidth(button->fontMetrics().averageCharWidth() * MIN_BUTTON_WIDTH);
     static_cast<QVBoxLayout*>(layout())->addWidget(button, 0, Qt::AlignHCenter);
     return button;
 }

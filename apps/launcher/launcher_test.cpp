@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <signal.h>
+
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -532,6 +534,55 @@ TEST_F(PrerequisitesTest, AProgramThatDoesNotAnswerFailsTheSmokeTest) {
     run_check();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_TRUE(dialogs->shown[0].text.startsWith("The smoke test failed: kestrow was not found"));
+}
+
+// The installed Tarvel folder: `cmake --install` into a temporary prefix lays out every file the
+// launcher and the programs need, without the development-build mark, and the launcher started
+// from it starts a program of that folder there. (The Connect window is the one started: the
+// maps would ask public tile servers for tiles.)
+TEST_F(LauncherTest, AnInstalledFolderHoldsEveryFileAndItsLauncherStartsAProgramFromIt) {
+    testing::TempDir prefix;
+    QProcess install;
+    install.start("cmake", {"--install", TARVEL_BUILD_DIR, "--prefix",
+                            QString::fromStdString(prefix.path().string())});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const std::filesystem::path folder = prefix.path() / "Tarvel";
+    for (const char* file :
+         {"conmap", "kestrow", "tarvel_gui", "launcher", "tarvel_client_web", "aircraft_icon.png",
+          "traffic_icon.png", "control_tower.png", "selected_traffic.png", "tarvel.example.json",
+          "README.txt", "install-desktop-entry.sh"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / file)) << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / DEVELOPMENT_BUILD_MARKER));
+    const std::string entry =
+        testing::read_file(prefix.path() / "share/applications/tarvel-launcher.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + folder.string() + "/launcher\""), std::string::npos) << entry;
+    const std::string readme = testing::read_file(folder / "README.txt");
+    for (const char* topic :
+         {"tarvel.json", "TARVEL_TERMINAL_DEBUG", "broadcast", "49002", "49004", "58585"}) {
+        EXPECT_NE(readme.find(topic), std::string::npos) << topic;
+    }
+
+    settings.launcher_dir = QString::fromStdString(folder.string());
+    Launcher& window = make_launcher();
+    EXPECT_FALSE(window.is_development_build());
+    ui<QPushButton>("tarvel_gui_button")->click();
+    EXPECT_TRUE(dialogs->shown.empty());
+    ASSERT_TRUE(window.last_started_pid().has_value());
+    const auto proc = std::filesystem::path("/proc") / std::to_string(*window.last_started_pid());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code error;
+            return std::filesystem::read_symlink(proc / "exe", error) == folder / "tarvel_gui";
+        },
+        5000));
+    EXPECT_EQ(std::filesystem::read_symlink(proc / "cwd"), folder);
+    // No arguments: the command line is the program alone.
+    const std::string command_line = testing::read_file(proc / "cmdline");
+    EXPECT_EQ(command_line, (folder / "tarvel_gui").string() + std::string(1, '\0'));
+    ::kill(static_cast<pid_t>(*window.last_started_pid()), SIGTERM);
 }
 
 // Every program of the suite, run as a user runs it from a terminal without a display.

@@ -14,9 +14,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace tarvel::kestrow {
 namespace {
@@ -148,5 +151,102 @@ BENCHMARK(BM_UpdateAndPaint)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// One refresh as the traffic map does it with everything on: every marker moved, turned and
+// relabelled, label placement, a ten-minute trail (new head point each refresh) behind the
+// selected aircraft (second argument 0, the default) or behind every aircraft (1, the "all
+// trails" toggle), a few emergency halos, over the built-in basemap, painted at 1200 x 900.
+struct FullScene {
+    std::unique_ptr<MapView> view;
+    std::vector<MarkerId> markers;
+    std::vector<std::vector<TrailPoint>> trails;
+    std::vector<std::string> keys;
+    QImage image{VIEW_W, VIEW_H, QImage::Format_ARGB32_Premultiplied};
+    std::mt19937 random{7};
+    double now_s = 1'700'000'000.0;
+
+    bool all_trails = false;
+
+    FullScene(int count, bool all) : all_trails(all) {
+        view = std::make_unique<MapView>();
+        view->resize(VIEW_W, VIEW_H);
+        view->set_tile_server(BUILTIN_BASEMAP_TEMPLATE);
+        view->set_zoom(ZOOM);
+        view->set_position(CENTRE.lat_deg, CENTRE.lon_deg);
+        const LatLon top_left = view->screen_to_lat_lon({0, 0});
+        const LatLon bottom_right = view->screen_to_lat_lon({VIEW_W, VIEW_H});
+        std::uniform_real_distribution<double> lat(bottom_right.lat_deg, top_left.lat_deg);
+        std::uniform_real_distribution<double> lon(top_left.lon_deg, bottom_right.lon_deg);
+        std::uniform_real_distribution<double> course(0.0, 2 * M_PI);
+        const QPixmap icon = aircraft_icon();
+        for (int i = 0; i < count; ++i) {
+            // Ten minutes of straight flight at 450 kt, a point every 10 s (as the trails keep
+            // them): 1.25 NM a step.
+            const double heading = course(random);
+            const double step_deg = 1.25 / 60.0;
+            LatLon at{lat(random), lon(random)};
+            std::vector<TrailPoint> trail;
+            for (int k = 0; k < 60; ++k) {
+                trail.push_back({now_s - 600.0 + k * 10.0, at});
+                at.lat_deg += step_deg * std::cos(heading);
+                at.lon_deg += step_deg * std::sin(heading) / std::cos(at.lat_deg * M_PI / 180.0);
+            }
+            const MarkerId id = view->add_marker(at, icon, Scene::label(i, 0));
+            if (i % 500 == 0) {
+                view->set_marker_halo(id, Qt::red);
+                view->set_marker_label_priority(id, ALWAYS_SHOWN_LABEL_PRIORITY);
+            }
+            markers.push_back(id);
+            keys.push_back("A" + std::to_string(i));
+            if (all_trails || i == 0) {
+                view->set_trail(keys.back(), trail);
+            }
+            trails.push_back(std::move(trail));
+        }
+        view->render(&image);
+    }
+
+    void refresh(int step_number) {
+        now_s += 1.0;
+        std::uniform_real_distribution<double> drift(-0.002, 0.002);
+        std::uniform_real_distribution<double> heading(0.0, 360.0);
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            std::vector<TrailPoint>& trail = trails[i];
+            LatLon at = trail.back().position;
+            at.lat_deg += drift(random);
+            at.lon_deg += drift(random);
+            trail.back() = {now_s, at};  // the head follows the aircraft
+            view->move_marker(markers[i], at);
+            view->set_marker_rotation(markers[i], heading(random));
+            view->set_marker_text(markers[i], Scene::label(int(i), step_number));
+            if (all_trails || i == 0) {
+                view->set_trail(keys[i], trail);
+            }
+        }
+        view->set_trail_time(now_s, 600.0);
+        view->set_label_focus(CENTRE);
+        view->render(&image);
+    }
+};
+
+void BM_RefreshWithPlacementTrailsAndBasemap(benchmark::State& state) {
+    FullScene scene(int(state.range(0)), state.range(1) != 0);
+    int step = 0;
+    for (auto _ : state) {
+        scene.refresh(++step);
+        benchmark::DoNotOptimize(scene.image.constBits());
+    }
+    state.counters["aircraft"] = double(state.range(0));
+    state.counters["all_trails"] = double(state.range(1));
+    state.counters["labels_drawn"] = double(scene.view->drawn_labels().size());
+}
+
+BENCHMARK(BM_RefreshWithPlacementTrailsAndBasemap)
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({2000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 }  // namespace
 }  // namespace tarvel::kestrow

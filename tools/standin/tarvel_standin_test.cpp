@@ -93,7 +93,8 @@ TEST(TarvelStandinProgramTest, HelpExplainsTheOptions) {
     std::string help = child.output();
     for (const char* text : {"Stand-in for the Tarvel web service", "--port", "--api-key",
                              "--api-keys-file", "--airports", "--latest-version", "--tls-cert",
-                             "--status", "--delay", "--body", "--black-hole", "--stale-after"}) {
+                             "--status", "--delay", "--body", "--black-hole", "--stale-after",
+                             "--large-body", "--chunked-body", "--cut-body", "--redirect"}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }
@@ -109,6 +110,10 @@ TEST(TarvelStandinProgramTest, BadOptionsEndWithAMessage) {
         {{"--status", "/api/traffic=99"}, 2, "bad value"},
         {{"--delay", "traffic=1"}, 2, "PATH"},
         {{"--port", "70000"}, 2, "70000"},
+        {{"--large-body", "/api/traffic=-5"}, 2, "bad value"},
+        {{"--cut-body", "/api/traffic=100"}, 2, "bad value"},
+        {{"--cut-body", "/api/traffic=100:100"}, 2, "bad value"},
+        {{"--redirect", "/api/traffic="}, 2, "bad value"},
         {{"--airports", "/nonexistent/airports.csv"}, 2, "airports"},
         {{"--tls-cert", "/nonexistent/cert.pem"}, 2, "cert.pem"},
         {{"--host", "10.1.2.3", "--port", "0"}, 1, "loopback"},
@@ -119,6 +124,37 @@ TEST(TarvelStandinProgramTest, BadOptionsEndWithAMessage) {
         EXPECT_NE(child.output().find(c.message), std::string::npos)
             << c.args[0] << ": " << child.output();
     }
+}
+
+// The body faults: a large body with its length, the same in chunks, one cut short, and a
+// redirect elsewhere.
+TEST(TarvelStandinProgramTest, BodyAndRedirectFaults) {
+    ChildProcess child(
+        program(),
+        {"--port", "0", "--accept-any-key", "--large-body", "/api/traffic=300000", "--chunked-body",
+         "/api/airport=200000", "--cut-body", "/api/health=1000:10", "--redirect",
+         "PUT:/api/position=http://127.0.0.2:9/api/position", "--status", "PUT:/api/position=307"});
+    ASSERT_TRUE(child.wait_for_output("Press Ctrl+C to stop.")) << child.output();
+    EXPECT_NE(child.output().find("Fault on /api/traffic: body of 300000 bytes"), std::string::npos)
+        << child.output();
+    int port = announced_port(child);
+    ASSERT_GT(port, 0) << child.output();
+    httplib::Client client("127.0.0.1", port);
+    auto large = client.Get("/api/traffic");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->body.size(), 300000u);
+    EXPECT_EQ(large->get_header_value("Content-Length"), "300000");
+    auto chunked = client.Get("/api/airport");
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->body.size(), 200000u);
+    EXPECT_FALSE(chunked->has_header("Content-Length"));
+    EXPECT_FALSE(client.Get("/api/health")) << "a body cut short is no whole answer";
+    auto moved = client.Put("/api/position", "{}", "application/json");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 307);
+    EXPECT_EQ(moved->get_header_value("Location"), "http://127.0.0.2:9/api/position");
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(), 0);
 }
 
 TEST(TarvelStandinProgramTest, ServesUntilStoppedAndNeverPrintsTheKey) {

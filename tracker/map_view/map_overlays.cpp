@@ -76,7 +76,8 @@ QRectF paint_scale_and_zoom(QPainter& painter, const MapViewport& viewport, cons
 }
 
 QRectF paint_attribution(QPainter& painter, const MapViewport& viewport, const QFont& font,
-                         const std::vector<AttributionPart>& parts, std::vector<DrawnLink>& links) {
+                         const std::vector<AttributionPart>& parts,
+                         std::vector<DrawnLink>& links, double reserved_left_px) {
     links.clear();
     if (parts.empty()) {
         return {};
@@ -84,35 +85,69 @@ QRectF paint_attribution(QPainter& painter, const MapViewport& viewport, const Q
     QFont small = font;
     small.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.85));
     const QFontMetricsF metrics(small);
-    double text_w = 0.0;
+    // Words of plain text may wrap; a link is kept whole. Long source lists (Esri's) take two
+    // or three lines in a narrow map rather than being cut.
+    struct Token {
+        QString text;
+        QUrl link;
+        double width = 0.0;
+    };
+    std::vector<Token> tokens;
     for (const AttributionPart& part : parts) {
-        text_w += metrics.horizontalAdvance(part.text);
+        if (!part.link.isEmpty()) {
+            tokens.push_back({part.text, part.link, metrics.horizontalAdvance(part.text)});
+            continue;
+        }
+        qsizetype from = 0;
+        while (from < part.text.size()) {
+            qsizetype to = part.text.indexOf(' ', from);
+            to = to < 0 ? part.text.size() : to + 1;
+            const QString word = part.text.mid(from, to - from);
+            tokens.push_back({word, {}, metrics.horizontalAdvance(word)});
+            from = to;
+        }
     }
-    // A line wider than the view is cut at its left: the copyright sign comes first in the
-    // text, the long source lists last, so the reader keeps what matters.
-    const double max_w = std::max(40.0, viewport.size_px.width() * 0.6);
-    const double width = std::min(text_w, max_w) + 2 * PAD_PX;
-    const double height = metrics.height() + 2;
+    const double max_w =
+        std::max(80.0, viewport.size_px.width() - reserved_left_px - 2 * EDGE_PX - 2 * PAD_PX);
+    std::vector<std::vector<const Token*>> lines(1);
+    std::vector<double> widths(1, 0.0);
+    for (const Token& token : tokens) {
+        if (widths.back() > 0.0 && widths.back() + token.width > max_w) {
+            lines.emplace_back();
+            widths.push_back(0.0);
+            if (token.link.isEmpty() && token.text.trimmed().isEmpty()) {
+                continue;  // no blank at the start of a line
+            }
+        }
+        lines.back().push_back(&token);
+        widths.back() += token.width;
+    }
+    const double line_h = metrics.height();
+    const double width = std::min(max_w, *std::max_element(widths.begin(), widths.end())) +
+                         2 * PAD_PX;
+    const double height = line_h * double(lines.size()) + 2;
     const QRectF box(viewport.size_px.width() - EDGE_PX - width,
                      viewport.size_px.height() - EDGE_PX - height, width, height);
 
     painter.save();
     painter.fillRect(box, PANEL_COLOR);
-    painter.setFont(small);
-    painter.setClipRect(box.adjusted(PAD_PX / 2, 0, -PAD_PX / 2, 0));
-    double x = box.left() + PAD_PX;
-    for (const AttributionPart& part : parts) {
-        const double w = metrics.horizontalAdvance(part.text);
-        const QRectF part_box(x, box.top() + 1, w, metrics.height());
-        QFont face = small;
-        face.setUnderline(!part.link.isEmpty());
-        painter.setFont(face);
-        painter.setPen(part.link.isEmpty() ? INK_COLOR : LINK_COLOR);
-        painter.drawText(part_box, Qt::AlignLeft | Qt::AlignVCenter, part.text);
-        if (!part.link.isEmpty()) {
-            links.push_back({part_box.intersected(box), part.link});
+    painter.setClipRect(box);
+    QFont underlined = small;
+    underlined.setUnderline(true);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        double x = box.right() - PAD_PX - widths[l];  // each line flush right
+        const double y = box.top() + 1 + line_h * double(l);
+        for (const Token* token : lines[l]) {
+            const QRectF token_box(x, y, token->width, line_h);
+            const bool link = !token->link.isEmpty();
+            painter.setFont(link ? underlined : small);
+            painter.setPen(link ? LINK_COLOR : INK_COLOR);
+            painter.drawText(token_box, Qt::AlignLeft | Qt::AlignVCenter, token->text);
+            if (link) {
+                links.push_back({token_box.intersected(box), token->link});
+            }
+            x += token->width;
         }
-        x += w;
     }
     painter.restore();
     return box;

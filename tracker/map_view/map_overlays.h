@@ -42,10 +42,12 @@ QString scale_bar_text(double distance_nm);
 
 // The small drawings over the map, each in one corner so that they never meet: the scale bar
 // with the zoom level in the lower left, the attribution in the lower right, a notice at the
-// top. Each returns the box it drew into. User-interface thread only.
+// top. Each returns the box it drew into. The attribution wraps its words to stay right of
+// `reserved_left_px` (the scale bar). User-interface thread only.
 QRectF paint_scale_and_zoom(QPainter& painter, const MapViewport& viewport, const QFont& font);
 QRectF paint_attribution(QPainter& painter, const MapViewport& viewport, const QFont& font,
-                         const std::vector<AttributionPart>& parts, std::vector<DrawnLink>& links);
+                         const std::vector<AttributionPart>& parts, std::vector<DrawnLink>& links,
+                         double reserved_left_px = 0.0);
 QRectF paint_notice(QPainter& painter, const MapViewport& viewport, const QFont& font,
                     const QString& text);
 // The airports of the built-in map inside the view: a small ring and the code.

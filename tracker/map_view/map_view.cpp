@@ -278,7 +278,8 @@ void MapView::paintEvent(QPaintEvent*) {
     trails_.paint(painter, view);
     markers_.paint(painter, view);
     scale_box_ = paint_scale_and_zoom(painter, view, font());
-    attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_);
+    attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_,
+                                         scale_box_.right() + 8.0);
     notice_shown_ = shown.failed > 0;
     if (notice_shown_) {
         paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT));

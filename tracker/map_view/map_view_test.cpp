@@ -524,6 +524,36 @@ TEST_F(MapViewTest, TrailsFadeWithAgeAndAreKeptByKey) {
     EXPECT_FALSE(view.remove_trail("BBBBBB"));
 }
 
+TEST_F(MapViewTest, TheAttributionIsDrawnInsideTheViewAndItsWebLinksOpen) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(500, 300);
+    view.set_tile_server(BUILTIN_BASEMAP_TEMPLATE);
+    std::vector<QUrl> opened;
+    view.set_link_opener([&](const QUrl& url) { opened.push_back(url); });
+    const QString sources(
+        "Source: Esri, DeLorme, NAVTEQ, TomTom, Intermap, iPC, USGS, FAO, NPS, NRCAN, GeoBase, "
+        "Kadaster NL, Ordnance Survey, Esri Japan, METI, and the GIS User Community");
+    view.set_attribution({{"Tiles \u00a9 Esri", QUrl("https://www.esri.com/")},
+                          {" \u2014 " + sources, {}},
+                          {" local", QUrl("file:///etc/passwd")}});
+    render(view);
+    const QRectF area(0, 0, 500, 300);
+    EXPECT_TRUE(area.contains(view.drawn_attribution_box()));
+    EXPECT_FALSE(view.drawn_attribution_box().intersects(view.drawn_scale_box()));
+    EXPECT_GT(view.drawn_attribution_box().height(), 20.0) << "a long line wraps";
+    ASSERT_EQ(view.drawn_attribution_links().size(), 2u);
+    for (const DrawnLink& link : view.drawn_attribution_links()) {
+        EXPECT_TRUE(area.contains(link.box));
+        click(view, link.box.center());
+    }
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://www.esri.com/")}))
+        << "only web links are opened";
+
+    view.set_attribution({});
+    render(view);
+    EXPECT_TRUE(view.drawn_attribution_box().isEmpty());
+}
+
 TEST_F(MapViewTest, OfflineScreenshotsForReview) {
     // A server that is not there: the built-in map with its notice, at a world and a local zoom.
     const QString refused =

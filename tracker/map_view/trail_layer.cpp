@@ -11,6 +11,8 @@ namespace {
 
 // Fading in steps: each step is one polyline, which is far quicker than a pen per segment.
 constexpr int FADE_STEPS = 4;
+// Trail points nearer than this to the one drawn before are skipped.
+constexpr double MIN_STEP_PX = 5.0;
 
 }  // namespace
 
@@ -70,6 +72,9 @@ void TrailLayer::paint(QPainter& painter, const MapViewport& viewport) {
     }
     const QRectF view = viewport.rect().adjusted(-2, -2, 2, 2);
     const bool smooth = trails_.size() <= 50;
+    // A crowd of trails is drawn coarser, so that ten thousand still fit into a frame.
+    const double min_step_px =
+        MIN_STEP_PX * std::clamp(std::sqrt(double(trails_.size()) / 2000.0), 1.0, 3.0);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, smooth);
     painter.setBrush(Qt::NoBrush);
@@ -94,19 +99,30 @@ void TrailLayer::paint(QPainter& painter, const MapViewport& viewport) {
         // Each segment goes to the band of its newer end; a band's line starts where the
         // previous band's ended, so the trail has no gaps.
         int current = -1;
-        for (std::size_t i = 0; i < trail.unit.size(); ++i) {
+        QPointF last_drawn;
+        const std::size_t last = trail.unit.size() - 1;
+        for (std::size_t i = 0; i <= last; ++i) {
             const double age = now_s_ - trail.points[i].time_s;
-            if (age >= max_age_s_ && i + 1 < trail.unit.size() &&
+            if (age >= max_age_s_ && i < last &&
                 now_s_ - trail.points[i + 1].time_s >= max_age_s_) {
                 continue;
             }
             const int band =
                 std::clamp(int(std::max(0.0, age) / max_age_s_ * FADE_STEPS), 0, FADE_STEPS - 1);
             const QPointF at = viewport.to_screen(trail.unit[i] + QPointF(shift, 0));
+            // Points closer than a few pixels to the last one drawn add nothing visible; the
+            // newest point and each band's first are always drawn.
+            if (band == current && i < last) {
+                const QPointF d = at - last_drawn;
+                if (d.x() * d.x() + d.y() * d.y() < min_step_px * min_step_px) {
+                    continue;
+                }
+            }
             if (band != current && current >= 0 && !bands_[current].isEmpty()) {
                 bands_[band].append(bands_[current].back());
             }
             bands_[band].append(at);
+            last_drawn = at;
             current = band;
         }
         for (int band = 0; band < FADE_STEPS; ++band) {
@@ -115,8 +131,10 @@ void TrailLayer::paint(QPainter& painter, const MapViewport& viewport) {
             }
             QColor colour = trail.style.colour;
             colour.setAlphaF(colour.alphaF() * (1.0 - double(band) / FADE_STEPS));
-            painter.setPen(
-                QPen(colour, trail.style.width_px, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            // Many trails are drawn with one-pixel lines: a wide pen costs a stroker run per
+            // line, which two thousand trails cannot afford; a trail styled wider stays so.
+            const double width = smooth || trail.style.width_px > 1.5 ? trail.style.width_px : 0.0;
+            painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
             painter.drawPolyline(bands_[band]);
         }
     }

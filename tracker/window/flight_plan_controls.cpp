@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "tracker/map_view/map_view.h"
+#include "tracker/window/char_width.h"
 #include "tracker/window/kml_route.h"
 
 namespace tarvel::kestrow {
@@ -49,8 +50,7 @@ FlightPlanControls::FlightPlanControls(QWidget* parent, std::function<MapView*()
     column->setSpacing(1);
     load_button_ = new QPushButton("Load KML", this);
     load_button_->setObjectName("flight_plan_load_button");
-    load_button_->setMinimumWidth(
-        QFontMetrics(load_button_->font()).horizontalAdvance(QLatin1Char('0')) * LOAD_BUTTON_CHARS);
+    load_button_->setMinimumWidth(chars_width(load_button_, LOAD_BUTTON_CHARS));
     connect(load_button_, &QPushButton::clicked, this, [this] { load_kml_file(); });
     show_checkbox_ = new QCheckBox("Show", this);
     show_checkbox_->setObjectName("flight_plan_show_checkbox");

@@ -230,6 +230,12 @@ TEST_F(RangeRingsWindow, RingsGoWhenTheLinkGoesQuietAndComeBackWithIt) {
     }));
     app->update_aircraft_position();
     EXPECT_EQ(app->range_rings().polygons().size(), 6u);
+
+    // Closing the map removes them.
+    app->close_application();
+    EXPECT_TRUE(app->range_rings().polygons().empty());
+    EXPECT_EQ(app->map_widget()->shape_count(), 0u);
+    EXPECT_EQ(app->map_widget()->marker_count(), app->traffic_markers().size());
 }
 
 }  // namespace

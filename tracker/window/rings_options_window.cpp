@@ -1,12 +1,13 @@
 #include "tracker/window/rings_options_window.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "tracker/window/char_width.h"
 
 namespace tarvel::kestrow {
 
@@ -16,10 +17,8 @@ namespace {
 constexpr int LABEL_CHARS = 16;
 constexpr int ENTRY_CHARS = 8;
 constexpr int MARGIN_PX = 12;
-
-int char_width(const QWidget* widget, int chars) {
-    return QFontMetrics(widget->font()).horizontalAdvance(QLatin1Char('0')) * chars + 8;
-}
+// Room for a field's frame beside its characters.
+constexpr int FIELD_PADDING_PX = 8;
 
 }  // namespace
 
@@ -41,10 +40,10 @@ RingsOptionsWindow::RingsOptionsWindow(QWidget* owner, const RangeRingSettings& 
     const auto add_row = [&](const char* text, const char* name) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(text, this);
-        label->setFixedWidth(char_width(label, LABEL_CHARS));
+        label->setFixedWidth(chars_width(label, LABEL_CHARS) + FIELD_PADDING_PX);
         auto* entry = new QLineEdit(this);
         entry->setObjectName(name);
-        entry->setFixedWidth(char_width(entry, ENTRY_CHARS));
+        entry->setFixedWidth(chars_width(entry, ENTRY_CHARS) + FIELD_PADDING_PX);
         row->addWidget(label);
         row->addWidget(entry);
         row->addStretch(1);

@@ -1,8 +1,8 @@
 #include "tracker/window/traffic_list_rows.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
+
+#include "tracker/aircraft_info_text.h"
 
 namespace tarvel::kestrow {
 
@@ -33,16 +33,6 @@ std::optional<std::string> next_in_cycle(const std::vector<std::string>& order,
     return order[std::size_t(next)];
 }
 
-QString whole_number_text(double value) {
-    if (!std::isfinite(value)) {
-        return QString::number(value);
-    }
-    char text[64];
-    // Adding 0.0 turns a negative zero into zero, so -0.4 reads "0".
-    std::snprintf(text, sizeof text, "%.0f", std::trunc(value) + 0.0);
-    return QString::fromLatin1(text);
-}
-
 std::vector<TrafficListRow> traffic_list_rows(
     const TrafficMap& traffic, const std::function<std::string(const std::string&)>& target_mark) {
     std::vector<TrafficListRow> rows;
@@ -57,9 +47,9 @@ std::vector<TrafficListRow> traffic_list_rows(
             .callsign = record.callsign.empty() ? QStringLiteral("N/A")
                                                 : QString::fromStdString(record.callsign),
             .target = mark.empty() ? QStringLiteral("-") : QString::fromStdString(mark),
-            .altitude_ft = whole_number_text(record.altitude_ft),
-            .speed_kts = whole_number_text(record.velocity_knots),
-            .heading_deg = whole_number_text(record.heading_true),
+            .altitude_ft = QString::fromStdString(whole_number_text(record.altitude_ft)),
+            .speed_kts = QString::fromStdString(whole_number_text(record.velocity_knots)),
+            .heading_deg = QString::fromStdString(whole_number_text(record.heading_true)),
         });
     }
     return rows;

@@ -21,6 +21,7 @@ struct TrafficListRow {
     QString squawk;    // "0000" when empty
     QString callsign;  // "N/A" when empty
     QString target;    // the target mark, "-" without targets
+    // Cut toward zero to whole numbers ("1234" for 1234.9).
     QString altitude_ft;
     QString speed_kts;
     QString heading_deg;
@@ -36,10 +37,6 @@ std::vector<std::string> traffic_list_order(const TrafficMap& traffic);
 // backward at the last. Nothing when `order` is empty.
 std::optional<std::string> next_in_cycle(const std::vector<std::string>& order,
                                          const std::optional<std::string>& selected, int step);
-
-// A number as the list shows it: cut toward zero to a whole number ("1234" for 1234.9, "-450"
-// for -450.7, "0" for -0.4).
-QString whole_number_text(double value);
 
 // The rows of the traffic list in ascending order of address. `target_mark` gives an
 // aircraft's target mark ("" without targets).

@@ -51,14 +51,22 @@ TEST(NextInCycle, StepsWrapAndAMissingSelectionStartsAtTheEnds) {
     }
 }
 
-TEST(WholeNumberText, CutsTowardZero) {
+TEST(TrafficListRows, NumbersAreCutTowardZero) {
     struct Case {
         double value;
         const char* text;
     };
     for (const Case& c : {Case{1234.9, "1234"}, Case{-450.7, "-450"}, Case{-0.4, "0"},
                           Case{0.0, "0"}, Case{359.99, "359"}, Case{1e10, "10000000000"}}) {
-        EXPECT_EQ(whole_number_text(c.value), c.text) << c.value;
+        AirTrafficData record = aircraft("3C4B26");
+        record.altitude_ft = c.value;
+        record.velocity_knots = c.value;
+        record.heading_true = c.value;
+        const auto rows = traffic_list_rows(traffic_of({record}), {});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].altitude_ft, c.text) << c.value;
+        EXPECT_EQ(rows[0].speed_kts, c.text) << c.value;
+        EXPECT_EQ(rows[0].heading_deg, c.text) << c.value;
     }
 }
 

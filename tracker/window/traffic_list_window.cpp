@@ -80,7 +80,7 @@ void TrafficListWindow::update_traffic_list_window() {
     model_->set_rows(rows_ ? rows_() : std::vector<TrafficListRow>{});
     // The view hands the selection of a row that left to its neighbour; an aircraft the user
     // did not choose is not shown as chosen.
-    if (selected && selected_icao() != selected) {
+    if (selected_icao() != selected) {
         tree_->selectionModel()->clearSelection();
     }
 }

@@ -180,6 +180,25 @@ TEST_F(TrafficList, RefreshesKeepTheSelectionAndScrollPosition) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 81; }, 5000));
     EXPECT_EQ(list->selected_icao(), std::nullopt);
+
+    // Nor does the row that holds the current index when its aircraft leaves.
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    tree->selectionModel()->clearSelection();
+    const std::string current = column_of_tags(tree).front();
+    held_clock.advance(31.0);
+    const double later = held_clock.now();
+    std::vector<std::string> staying = column_of_tags(tree);
+    staying.erase(staying.begin());
+    for (const std::string& address : staying) {
+        send_traffic(xtraffic(address, 50.0, 8.0, 10000, 90, "T" + address));
+    }
+    for (const std::string& address : staying) {
+        ASSERT_TRUE(
+            wait_until([&] { return receiver().find_traffic(address)->receive_time >= later; }));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount() == 80; }, 5000));
+    EXPECT_NE(column_of_tags(tree).front(), current);
+    EXPECT_EQ(list->selected_icao(), std::nullopt);
     (void)map;
 }
 
@@ -202,6 +221,16 @@ TEST_F(TrafficList, OneWindowAndOneRefreshPerOpening) {
     EXPECT_EQ(map.findChildren<TrafficListWindow*>().size(), 1);
     EXPECT_TRUE(second->refresh_running());
     EXPECT_EQ(tree_of(second)->model()->rowCount(), 1);
+}
+
+TEST_F(TrafficList, TheEmbeddedStripesButtonsOpenBothWindows) {
+    AircraftTrackerApp& map = make_app(true);
+    feed_traffic({{"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 35000, 270, "DLH4AB")}});
+    TrafficListWindow* list = open_list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(tree_of(list)->model()->rowCount(), 1);
+    QTest::mouseClick(ui<QPushButton>("rings_button"), Qt::LeftButton);
+    EXPECT_NE(map.rings_options_window(), nullptr);
 }
 
 TEST_F(TrafficList, ClosingTheMapClosesTheListAndTheRingsWindow) {
