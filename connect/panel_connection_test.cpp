@@ -228,9 +228,14 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
     // Once the service is well again, the next check says so.
     service->clear_faults();
     clock.advance(5.0);
-    gui.update_status_loop();
+    // The third check's answer may still be on its way, and no tick starts a check meanwhile,
+    // so the ticks go on until one starts.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui(gui).server_status_label_left->text().startsWith("OK (uptime: "); }, 5000));
+        [&] {
+            gui.update_status_loop();
+            return ui(gui).server_status_label_left->text().startsWith("OK (uptime: ");
+        },
+        5000));
     EXPECT_TRUE(gui.server_online());
 }
 
