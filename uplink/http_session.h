@@ -26,8 +26,8 @@ struct HttpReply {
 // Query parameters in the order they are sent; names and values are URL-encoded on the way.
 using QueryParams = std::vector<std::pair<std::string, std::string>>;
 
-// How one request may end early: a flag its caller sets to give it up (the request then fails
-// within moments, once `wake_requests` is called at once), and a time limit of its own.
+// How one request may end early: a flag its caller sets to give it up (the request fails
+// within about 100 ms, at once when `wake_requests` follows), and a time limit of its own.
 struct RequestControl {
     const std::atomic<bool>* cancel = nullptr;
     std::optional<double> timeout_s;  // nothing: the session's time-out

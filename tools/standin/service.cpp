@@ -64,9 +64,10 @@ struct Service::Impl {
     RecordedRequest record_of(const httplib::Request& request,
                               std::optional<std::string>& api_key) const;
     // Applies the fault in force for the request; true when it answered the request itself.
-    // `generation` is the faults' generation the fault was taken from.
+    // `generation` gets the count of fault changes at the moment the fault was taken.
     std::optional<Fault> take_fault(const httplib::Request& request, std::uint64_t& generation);
-    bool apply_fault(std::optional<Fault> fault, std::uint64_t generation,
+    // `seen`: that count; a black hole holds the request until the faults change after it.
+    bool apply_fault(std::optional<Fault> fault, std::uint64_t seen,
                      const httplib::Request& request, httplib::Response& response);
     // Answers with a generated body of the fault's size: late, in chunks or cut short.
     void stream_body(const Fault& fault, httplib::Response& response);
@@ -138,20 +139,21 @@ RecordedRequest Service::Impl::record_of(const httplib::Request& request,
 std::optional<Fault> Service::Impl::take_fault(const httplib::Request& request,
                                                std::uint64_t& generation) {
     std::lock_guard lock(mutex);
+    // A black hole waits for a change of the faults after this one, also for one made while
+    // the request was being logged.
     generation = fault_generation;
     return faults.take(request.path, request.method);
 }
 
-bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t generation,
+bool Service::Impl::apply_fault(std::optional<Fault> fault, std::uint64_t seen,
                                 const httplib::Request& request, httplib::Response& response) {
     {
         std::unique_lock lock(mutex);
         if (fault && fault->black_hole) {
             // Held until the service stops or the faults change to leave no hole here; then
-            // answered normally. A hole for one request only holds that one. The generation
-            // is the one the hole was taken from: a change made since it was logged counts.
+            // answered normally. A hole for one request only holds that one.
             wake.wait(lock, [&] {
-                return stopping || (fault_generation != generation &&
+                return stopping || (fault_generation != seen &&
                                     !faults.black_hole_at(request.path, request.method));
             });
             fault.reset();
