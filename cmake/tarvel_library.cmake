@@ -105,6 +105,20 @@ function(tarvel_library name)
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# tarvel_program(<name> SOURCES <file>... [LIBS <lib>...])
+#
+# A program from the listed .cpp and .h files of the calling folder, seeing its own headers and
+# those of the libraries it links.
+function(tarvel_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    set(headers ${ARG_SOURCES})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    add_executable(${name} ${ARG_SOURCES})
+    tarvel_expose_headers(${name} PRIVATE ${headers})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    _tarvel_claim(${ARG_SOURCES})
+endfunction()
+
 # tarvel_sources(<file>...): files of the calling folder that belong to a target made there by
 # hand (a program, a test helper library), so the check below knows them.
 function(tarvel_sources)
