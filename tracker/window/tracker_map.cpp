@@ -110,8 +110,9 @@ void TrackerMap::update_traffic_markers(const TrafficMap& traffic) {
             tower ? std::nullopt : emergency_for_squawk(record.squawk_code);
         std::string label = marker_label(address, record, tower, own_position);
         if (emergency) {
-            // In front, so that a long label cut at its end still says it.
-            label = std::string(emergency_tag(*emergency)) + " " + label;
+            // A line of its own above the label, so that a long label cut at its end never
+            // loses it.
+            label = std::string(emergency_tag(*emergency)) + "\n" + label;
         }
         place_marker(address, record, icon, kind, rotation_deg, z, label);
         const int priority = selected == address ? SELECTED_LABEL
