@@ -521,6 +521,8 @@ TEST_F(MapViewTest, TrailsFadeWithAgeAndAreKeptByKey) {
     const QColor old = image.pixelColor(60, 150);
     EXPECT_GT(fresh.red(), fresh.green() + 100) << "strong near the aircraft";
     EXPECT_LT(old.red() - old.green(), fresh.red() - fresh.green()) << "faded at the old end";
+    QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(image.save(QString(TARVEL_SCREENSHOT_DIR) + "/map_trail.png"));
 
     view.retain_trails([](const std::string& key) { return key == "BBBBBB"; });
     EXPECT_EQ(view.trail_count(), 1u);

@@ -57,7 +57,9 @@ TrackerMap::TrackerMap(QWidget* parent, const TileLoaderOptions& tiles,
 void TrackerMap::update_traffic_markers(const TrafficMap& traffic) {
     const std::shared_ptr<UDPReceiver> receiver = receiver_.current();
     const std::shared_ptr<const GPSData> gps = receiver ? receiver->latest_gps_data() : nullptr;
-    if (gps) {
+    if (!terminal_debug_enabled(CHANNEL_KESTROW)) {
+        // no line is built for a channel nobody reads
+    } else if (gps) {
         debug("Own position for distances: " + format_fixed(gps->latitude, 6) + ", " +
               format_fixed(gps->longitude, 6));
     } else {
