@@ -560,6 +560,18 @@ TEST_F(MapViewTest, TheAttributionIsDrawnInsideTheViewAndItsWebLinksOpen) {
     EXPECT_TRUE(view.drawn_attribution_box().isEmpty());
 }
 
+TEST_F(MapViewTest, ALocalTileSourceThatCannotBeReadShowsTheBuiltInMapAndSaysWhy) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(400, 300);
+    view.set_tile_server(QString::fromStdString((cache_.path() / "nowhere.mbtiles").string()));
+    view.set_zoom(6);
+    render(view);
+    render(view);
+    EXPECT_TRUE(view.offline_notice_shown());
+    EXPECT_FALSE(view.tile_loader().source_error().isEmpty());
+    EXPECT_EQ(view.last_tile_paint().from_basemap, view.last_tile_paint().tiles);
+}
+
 TEST_F(MapViewTest, OfflineScreenshotsForReview) {
     // A server that is not there: the built-in map with its notice, at a world and a local zoom.
     const QString refused =

@@ -89,6 +89,8 @@ TEST(TileSources, AnMBTilesFileServesItsTilesAndNothingElse) {
 
     loader.set_tile_server(path_in(dir, "missing.mbtiles"));
     EXPECT_FALSE(loader.source_error().isEmpty());
+    loader.request({tile});
+    EXPECT_TRUE(loader.recently_failed(tile)) << "the map shows its notice";
     QFile not_sqlite(path_in(dir, "text.mbtiles"));
     ASSERT_TRUE(not_sqlite.open(QIODevice::WriteOnly));
     not_sqlite.write("just text, no database");
