@@ -28,6 +28,7 @@
 #include "tracker/window/tile_servers.h"
 #include "tracker/window/tracker_map.h"
 #include "tracker/window/tracker_receiver.h"
+#include "tracker/window/traffic_list_window.h"
 
 class QKeyEvent;
 class QLabel;
@@ -69,7 +70,7 @@ struct AircraftTrackerOptions {
     bool flight_plan_ui = ENABLE_FLIGHT_PLAN_UI;
     bool recording_ui = ENABLE_RECORDING_UI;
     // Milliseconds between two refreshes of the traffic list.
-    int traffic_list_refresh_ms = 2000;
+    int traffic_list_refresh_ms = TRAFFIC_LIST_REFRESH_MS;
 };
 
 // The traffic map: a tiled world map with the own aircraft and the traffic, the information
