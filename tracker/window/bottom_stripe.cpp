@@ -74,6 +74,10 @@ BottomStripe::BottomStripe(QWidget* parent, bool embedded) : QFrame(parent) {
         map_selection_dropdown_->addItem(QString::fromStdString(option.name));
     }
     map_selection_dropdown_->setCurrentIndex(0);
+    // Never narrower than the longest tile-server name, which would otherwise be cut.
+    map_selection_dropdown_->setMinimumWidth(
+        std::max(map_selection_dropdown_->minimumWidth(),
+                 map_selection_dropdown_->minimumSizeHint().width()));
     set_connection_status(false);
 }
 
