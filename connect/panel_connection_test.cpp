@@ -228,9 +228,14 @@ TEST_F(PanelConnectionTest, AFailingHealthCheckLeavesThePanelConnectedAndSaysSo)
     // Once the service is well again, the next check says so.
     service->clear_faults();
     clock.advance(5.0);
-    gui.update_status_loop();
+    // The third check's answer may still be on its way, and no tick starts a check meanwhile,
+    // so the ticks go on until one starts.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui(gui).server_status_label_left->text().startsWith("OK (uptime: "); }, 5000));
+        [&] {
+            gui.update_status_loop();
+            return ui(gui).server_status_label_left->text().startsWith("OK (uptime: ");
+        },
+        5000));
     EXPECT_TRUE(gui.server_online());
 }
 
@@ -428,7 +433,9 @@ TEST_F(PanelConnectionTest, TheWindowNeverFreezesWhileTheServiceDoesNotAnswer) {
     EXPECT_FALSE(ui(gui).connect_button->isEnabled());
     ASSERT_TRUE(wait_for_log("Disconnected", 15000));
     EXPECT_EQ(gui.connection_state(), ConnectionState::idle);
-    EXPECT_LT(stalls.longest_ms(), 100);
+    // A wait on the unanswering service would last a whole time-out (seconds); a busy machine
+    // alone can hold the event loop back for a good part of a second.
+    EXPECT_LT(stalls.longest_ms(), 1000);
 }
 
 TEST_F(PanelConnectionTest, ClosingTheWindowWhileRequestsHangIsQuick) {

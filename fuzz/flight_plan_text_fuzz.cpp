@@ -1,5 +1,5 @@
 // What the user types as route, squawk, cruise altitude and numbers: every reader answers, and
-// what it answers has its promised form.
+// what it answers has its promised form; a cleaned route is always valid UTF-8.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string route = tarvel::sanitize_flightplan_route(text);
     if (route.empty() || characters(route) > tarvel::MAX_ROUTE_LENGTH ||
-        route != tarvel::trim(route)) {
+        route != tarvel::trim(route) || !tarvel::is_valid_utf8(route)) {
         std::abort();
     }
 

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     // Decoding walks the text in steps of one to four bytes: a well-formed sequence gives the
-    // character whose shortest form it is, anything else one broken byte.
+    // character whose shortest form it is, anything else a broken piece of one to three bytes.
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t length = 0;
         const char32_t c = tarvel::decode_utf8_at(text, pos, length);
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string_view piece = text.substr(pos, length);
         const bool broken = c == 0xFFFD && piece != "\xef\xbf\xbd";
-        if (broken ? (length != 1 || reference_valid(text.substr(pos, 1)))
+        if (broken ? (length > 3 || reference_valid(piece))
                    : (encode(c) != piece || !reference_valid(piece))) {
             std::abort();
         }

@@ -151,6 +151,14 @@ void set_flag(native_socket s, int level, int option, const char* name) {
     }
 }
 
+// Lets other sockets, also of other programs, bind the socket's port.
+void allow_port_reuse(native_socket s) {
+    set_flag(s, SOL_SOCKET, SO_REUSEADDR, "SO_REUSEADDR");
+#ifdef SO_REUSEPORT
+    set_flag(s, SOL_SOCKET, SO_REUSEPORT, "SO_REUSEPORT");
+#endif
+}
+
 std::string address_text(const sockaddr* address) {
     char text[INET6_ADDRSTRLEN] = {};
     if (address->sa_family == AF_INET6) {
@@ -446,15 +454,21 @@ UdpSocket::UdpSocket() {
 UdpSocket::UdpSocket(int port, const std::string& bind_address) {
     sockaddr_in local = ipv4_address(bind_address, port);
     native_socket s = open_native(AF_INET, SOCK_DGRAM);
-    set_flag(s, SOL_SOCKET, SO_REUSEADDR, "SO_REUSEADDR");
-#ifdef SO_REUSEPORT
-    set_flag(s, SOL_SOCKET, SO_REUSEPORT, "SO_REUSEPORT");
-#endif
+    // A port of the system's choice is bound before reuse is allowed: Linux may give a socket
+    // that allows reuse a port another such socket already holds, and the two would then split
+    // each other's datagrams. Allowed after the bind, others may still join the port.
+    const bool system_choice = port == 0;
+    if (!system_choice) {
+        allow_port_reuse(s);
+    }
     set_flag(s, SOL_SOCKET, SO_BROADCAST, "SO_BROADCAST");
     if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         int code = last_error();
         close_native(s);
         throw_error("cannot bind UDP port " + std::to_string(port), code);
+    }
+    if (system_choice) {
+        allow_port_reuse(s);
     }
     handle_ = std::make_unique<detail::SocketHandle>(s);
 }

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace tarvel {
 namespace {
@@ -44,6 +46,18 @@ TEST(UdpSocketTest, ReceiveTimesOutWithNothing) {
 TEST(UdpSocketTest, SecondSocketMayBindTheSamePort) {
     UdpSocket first(0);
     EXPECT_NO_THROW(UdpSocket second(first.local_port()));
+}
+
+// Sockets that allow reuse may be handed one port by the system, and would then split each
+// other's datagrams; among 800 at once that happens about a dozen times unless the bind avoids it.
+TEST(UdpSocketTest, PortsOfTheSystemsChoiceAreNeverShared) {
+    std::vector<UdpSocket> sockets;
+    std::set<int> ports;
+    for (int i = 0; i < 800; ++i) {
+        sockets.emplace_back(0);
+        EXPECT_TRUE(ports.insert(sockets.back().local_port()).second)
+            << "port " << sockets.back().local_port() << " given twice";
+    }
 }
 
 TEST(UdpSocketTest, CloseFromAnotherThreadEndsPendingReceive) {

@@ -27,8 +27,8 @@ TEST(FirstCharacters, CountsCharactersNotBytes) {
 }
 
 // Only the shortest form of a character decodes: an overlong form, a surrogate or a code point
-// beyond U+10FFFF is one broken byte, so no cleaner can be fooled into passing a hidden "/".
-TEST(DecodeUtf8, DecodesShortestFormsAndGivesOneBrokenByteForTheRest) {
+// beyond U+10FFFF is broken, so no cleaner can be fooled into passing a hidden "/".
+TEST(DecodeUtf8, DecodesShortestFormsOnly) {
     const struct {
         const char* bytes;
         char32_t code_point;
@@ -49,8 +49,8 @@ TEST(DecodeUtf8, DecodesShortestFormsAndGivesOneBrokenByteForTheRest) {
         {"\xf4\x90\x80\x80", 0xFFFD, 1},  // beyond U+10FFFF
         {"\xf5\x80\x80\x80", 0xFFFD, 1},
         {"\x80", 0xFFFD, 1},
-        {"\xc3", 0xFFFD, 1},  // cut short
-        {"\xe2\x82", 0xFFFD, 2},  // the cut sequence is one replacement
+        {"\xc3", 0xFFFD, 1},      // cut short
+        {"\xe2\x82", 0xFFFD, 2},  // cut short: the rest of the sequence goes with it
     };
     for (const auto& c : cases) {
         size_t length = 0;

@@ -185,8 +185,10 @@ TEST_F(HttpSessionTest, OversizedAndCutBodiesAreRefused) {
     EXPECT_TRUE(reply.body.empty());
     EXPECT_NE(reply.error.find("larger than 32 MiB refused"), std::string::npos) << reply.error;
 
+    // Taking in 32 MiB can outlast the session's time-out on a busy machine under a sanitizer.
+    const RequestControl patient{nullptr, 120.0};
     service_.set_fault("/api/health", Fault::large_body(100u << 20, /*chunked=*/true));
-    reply = session_.get(url("/api/health"));
+    reply = session_.get(url("/api/health"), {}, patient);
     EXPECT_EQ(reply.status, 0);
     EXPECT_TRUE(reply.body.empty());
     EXPECT_NE(reply.error.find("larger than 32 MiB refused"), std::string::npos) << reply.error;
@@ -198,7 +200,7 @@ TEST_F(HttpSessionTest, OversizedAndCutBodiesAreRefused) {
 
     // Just below the cap is still a reply.
     service_.set_fault("/api/health", Fault::large_body(MAX_HTTP_REPLY_BYTES));
-    reply = session_.get(url("/api/health"));
+    reply = session_.get(url("/api/health"), {}, patient);
     EXPECT_TRUE(reply.ok()) << reply.error;
     EXPECT_EQ(reply.body.size(), MAX_HTTP_REPLY_BYTES);
 

@@ -15,7 +15,6 @@ namespace tarvel {
 
 namespace {
 
-constexpr int CONNECT_TAB = 0;
 constexpr int MAP_TAB = 1;
 // A simulator position younger than this opens the Map tab.
 constexpr double FRESH_POSITION_S = 5.0;

@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "support/gui/close_on_signal.h"
 #include "support/program_info.h"
 #include "tracker/window/aircraft_tracker_app.h"
 #include "tracker/window/kestrow_constants.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
 
     QWidget window;
     new tarvel::kestrow::AircraftTrackerApp(&window);
+    // Ctrl-C and the session's end close the window as its close button does.
+    tarvel::close_on_termination_signals(&window);
     window.show();
     return app.exec();
 }

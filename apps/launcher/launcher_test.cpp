@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <deque>
@@ -186,6 +188,9 @@ TEST_F(LauncherTest, TheWindowShowsOneButtonPerProgramAndTheUpdateButton) {
     EXPECT_EQ(window.get_local_version(), "3.2.0");
     // Nothing is asked at start.
     EXPECT_TRUE(service->requests().empty());
+    // A picture for a person to look at.
+    QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.grab().save(QString(TARVEL_SCREENSHOT_DIR) + "/launcher.png"));
 
     // Beside a development build's programs the prerequisites check is offered too.
     programs.write(DEVELOPMENT_BUILD_MARKER, "");
@@ -210,6 +215,7 @@ TEST_F(LauncherTest, AMissingProgramIsNamedWithTheHint) {
 
 TEST_F(LauncherTest, AProgramStartsInTheLaunchersFolderWithoutArgumentsAndIsNotWaitedFor) {
     write_stub("kestrow",
+               "cut -d' ' -f6 /proc/$$/stat > session.txt\n"
                "pwd > started.txt\necho \"$#\" >> started.txt\n"
                "while [ ! -e release ]; do sleep 0.05; done\necho done > finished.txt\n");
     make_launcher();
@@ -222,6 +228,9 @@ TEST_F(LauncherTest, AProgramStartsInTheLaunchersFolderWithoutArgumentsAndIsNotW
     ASSERT_TRUE(QTest::qWaitFor([&] { return testing::read_file(started).size() > 2; }, 5000));
     EXPECT_EQ(testing::read_file(started),
               std::filesystem::canonical(programs.path()).string() + "\n0\n");
+    // A session of its own, so that signals to the launcher's group do not reach it.
+    EXPECT_NE(testing::read_file(programs.path() / "session.txt"),
+              std::to_string(::getsid(0)) + "\n");
     // The stub still runs: the launcher did not wait for it.
     EXPECT_FALSE(std::filesystem::exists(programs.path() / "finished.txt"));
     programs.write("release", "");

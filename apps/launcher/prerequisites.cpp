@@ -125,12 +125,15 @@ PrerequisiteSetup default_prerequisite_setup(const QString& programs_dir) {
 void check_prerequisites(const PrerequisiteSetup& setup, CommandRunner& runner,
                          LauncherDialogs& dialogs, QWidget* parent) {
     if (!runner.run(setup.installer, {"--version"}, setup.query_timeout_s).succeeded()) {
-        dialogs.show_error(
-            parent, FAILED_TITLE,
-            "The package installer (" + setup.installer +
-                ") is not available on this system (Windows has none).\n\nIt has to be "
-                "installed before packages can be installed. The Tarvel release archive needs "
-                "no installer: it brings its libraries with it.");
+#ifdef _WIN32
+        const QString why =
+            ") is not available: Windows has none.\n\nThe Tarvel release archive brings its "
+            "libraries with it; a development build needs Qt 6 and libcurl installed by hand.";
+#else
+        const QString why =
+            ") is not available.\n\nIt has to be installed before packages can be installed.";
+#endif
+        dialogs.show_error(parent, FAILED_TITLE, "The package installer (" + setup.installer + why);
         return;
     }
     QStringList missing;

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "connect/tarvel_client_gui.h"
+#include "support/gui/close_on_signal.h"
 #include "support/program_info.h"
 #include "support/terminal_debug.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     QWidget root;
     // The panel sets the window's title and size, since the window is its own.
     new tarvel::TarvelClientGUI(&root);
+    // Ctrl-C and the session's end close the window as its close button does.
+    tarvel::close_on_termination_signals(&root);
     root.show();
     const int status = QApplication::exec();
     // Closing the window has stopped a running connection with its final withdrawal (within

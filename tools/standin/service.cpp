@@ -212,7 +212,9 @@ void Service::Impl::stream_body(const Fault& fault, httplib::Response& response)
         std::size_t bytes = std::min({PIECE_BYTES, cut - offset, total - offset});
         return sink.write(piece.data(), bytes);
     };
-    const std::string type = "text/plain; charset=utf-8";
+    // A type the server library does not compress: it would squeeze the filler to a few bytes
+    // at its slowest setting, taking seconds before anything arrives.
+    const std::string type = "application/octet-stream";
     if (fault.chunked) {
         response.set_chunked_content_provider(
             type,

@@ -108,9 +108,15 @@ void LabelPlacer::occupy(const QRectF& box, bool icon) {
 }
 
 const std::vector<std::optional<QRectF>>& LabelPlacer::place(
-    const std::vector<LabelRequest>& requests, const QRectF& view) {
+    const std::vector<LabelRequest>& requests, const QRectF& view,
+    const std::vector<QRectF>& reserved) {
     reset_grid(view);
     result_.assign(requests.size(), std::nullopt);
+    for (const QRectF& area : reserved) {
+        if (!area.isEmpty()) {
+            occupy(area, false);
+        }
+    }
     for (const LabelRequest& request : requests) {
         if (!request.icon.isEmpty() && overlaps(request.icon, view)) {
             occupy(request.icon, true);

@@ -33,8 +33,10 @@ class LabelPlacer {
     static constexpr double GAP_PX = 3.0;
 
     // The box of each request, in the order of `requests`, or nothing where it found none.
+    // `reserved` are areas no label may take at all (the map's corner boxes).
     const std::vector<std::optional<QRectF>>& place(const std::vector<LabelRequest>& requests,
-                                                    const QRectF& view);
+                                                    const QRectF& view,
+                                                    const std::vector<QRectF>& reserved = {});
 
   private:
     void reset_grid(const QRectF& view);

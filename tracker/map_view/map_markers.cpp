@@ -170,8 +170,11 @@ bool MarkerLayer::set_text_style(MarkerId id, const MarkerTextStyle& style) {
     if (!marker) {
         return false;
     }
-    marker->style = resolve(style);
-    marker->layout_valid = false;
+    std::shared_ptr<const ResolvedStyle> resolved = resolve(style);
+    if (marker->style != resolved) {
+        marker->style = std::move(resolved);
+        marker->layout_valid = false;
+    }
     return true;
 }
 
@@ -358,7 +361,7 @@ void MarkerLayer::paint(QPainter& painter, const MapViewport& viewport) {
 
     const ResolvedStyle* current_style = nullptr;
     if (placement_on_) {
-        const std::vector<std::optional<QRectF>>& boxes = placer_.place(requests_, view);
+        const std::vector<std::optional<QRectF>>& boxes = placer_.place(requests_, view, reserved_);
         for (std::size_t i = 0; i < visible_.size(); ++i) {
             if (boxes[i]) {
                 draw_label(painter, *visible_[i], *boxes[i], viewport, current_style);

@@ -92,6 +92,8 @@ class MarkerLayer {
     bool label_placement() const { return placement_on_; }
     // Labels of equal priority nearer this point are placed first; nothing: the view's centre.
     void set_label_focus(std::optional<LatLon> focus);
+    // Areas where no label may go (the map's corner boxes, drawn over the markers).
+    void set_reserved_areas(std::vector<QRectF> areas) { reserved_ = std::move(areas); }
     // The labels and icons the last paint drew.
     const std::vector<DrawnLabel>& drawn_labels() const { return drawn_labels_; }
     const std::vector<DrawnLabel>& drawn_icons() const { return drawn_icons_; }
@@ -173,6 +175,7 @@ class MarkerLayer {
     std::vector<LabelRequest> requests_;
     std::vector<DrawnLabel> drawn_labels_;
     std::vector<DrawnLabel> drawn_icons_;
+    std::vector<QRectF> reserved_;
 };
 
 }  // namespace tarvel::kestrow

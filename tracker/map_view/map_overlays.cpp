@@ -76,8 +76,8 @@ QRectF paint_scale_and_zoom(QPainter& painter, const MapViewport& viewport, cons
 }
 
 QRectF paint_attribution(QPainter& painter, const MapViewport& viewport, const QFont& font,
-                         const std::vector<AttributionPart>& parts,
-                         std::vector<DrawnLink>& links, double reserved_left_px) {
+                         const std::vector<AttributionPart>& parts, std::vector<DrawnLink>& links,
+                         double reserved_left_px) {
     links.clear();
     if (parts.empty()) {
         return {};
@@ -123,8 +123,8 @@ QRectF paint_attribution(QPainter& painter, const MapViewport& viewport, const Q
         widths.back() += token.width;
     }
     const double line_h = metrics.height();
-    const double width = std::min(max_w, *std::max_element(widths.begin(), widths.end())) +
-                         2 * PAD_PX;
+    const double width =
+        std::min(max_w, *std::max_element(widths.begin(), widths.end())) + 2 * PAD_PX;
     const double height = line_h * double(lines.size()) + 2;
     const QRectF box(viewport.size_px.width() - EDGE_PX - width,
                      viewport.size_px.height() - EDGE_PX - height, width, height);
@@ -154,18 +154,25 @@ QRectF paint_attribution(QPainter& painter, const MapViewport& viewport, const Q
 }
 
 QRectF paint_notice(QPainter& painter, const MapViewport& viewport, const QFont& font,
-                    const QString& text) {
-    const QFontMetricsF metrics(font);
+                    const QString& text, double top_px, bool alert) {
+    QFont face = font;
+    face.setBold(alert);
+    const QFontMetricsF metrics(face);
     const double width = metrics.horizontalAdvance(text) + 4 * PAD_PX;
     const double height = metrics.height() + 2 * PAD_PX;
-    const QRectF box((viewport.size_px.width() - width) / 2.0, EDGE_PX, width, height);
+    const QRectF box((viewport.size_px.width() - width) / 2.0, top_px + EDGE_PX, width, height);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(0x9A, 0x6A, 0x00), 1.0));
-    painter.setBrush(QColor(0xFF, 0xF4, 0xD6, 235));
+    if (alert) {
+        painter.setPen(QPen(QColor(0x8E, 0x00, 0x00), 1.0));
+        painter.setBrush(QColor(0xD3, 0x2F, 0x2F, 240));
+    } else {
+        painter.setPen(QPen(QColor(0x9A, 0x6A, 0x00), 1.0));
+        painter.setBrush(QColor(0xFF, 0xF4, 0xD6, 235));
+    }
     painter.drawRoundedRect(box, 4, 4);
-    painter.setFont(font);
-    painter.setPen(INK_COLOR);
+    painter.setFont(face);
+    painter.setPen(alert ? QColor(Qt::white) : INK_COLOR);
     painter.drawText(box, Qt::AlignCenter, text);
     painter.restore();
     return box;

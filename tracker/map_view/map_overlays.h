@@ -48,8 +48,9 @@ QRectF paint_scale_and_zoom(QPainter& painter, const MapViewport& viewport, cons
 QRectF paint_attribution(QPainter& painter, const MapViewport& viewport, const QFont& font,
                          const std::vector<AttributionPart>& parts, std::vector<DrawnLink>& links,
                          double reserved_left_px = 0.0);
+// A notice below `top_px`; `alert` draws it in red (an emergency), else in amber.
 QRectF paint_notice(QPainter& painter, const MapViewport& viewport, const QFont& font,
-                    const QString& text);
+                    const QString& text, double top_px = 0.0, bool alert = false);
 // The airports of the built-in map inside the view: a small ring and the code.
 void paint_airports(QPainter& painter, const MapViewport& viewport, const QFont& font,
                     const std::vector<BasemapAirport>& airports);

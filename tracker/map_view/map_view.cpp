@@ -41,6 +41,10 @@ MapView::MapView(QWidget* parent, TileLoaderOptions options)
     });
     // Tiles that failed are asked for again once the loader allows it, so the map fills in
     // by itself when the network comes back, without the user having to pan.
+    connect(&announcement_timer_, &QTimer::timeout, this, [this] {
+        announcement_.clear();
+        update();
+    });
     retry_timer_.setSingleShot(true);
     retry_timer_.setInterval(int(std::clamp(loader_->retry_after_s(), 0.0, 3600.0) * 1000.0) + 250);
     connect(loader_, &TileLoader::tile_failed, this, [this] {
@@ -61,6 +65,13 @@ void MapView::set_tile_server(const QString& url_template, int max_zoom) {
     loader_->set_tile_server(builtin ? QString() : url_template, max_zoom);
     tiles_.set_basemap_only(builtin);
     tiles_.invalidate();
+    update();
+}
+
+void MapView::announce(const QString& text, int duration_ms) {
+    announcement_ = text;
+    announcement_timer_.setSingleShot(true);
+    announcement_timer_.start(std::max(0, duration_ms));
     update();
 }
 
@@ -276,13 +287,21 @@ void MapView::paintEvent(QPaintEvent*) {
     }
     shapes_.paint(painter, view);
     trails_.paint(painter, view);
+    // The corner boxes are drawn over the markers; labels keep out of where they were last.
+    markers_.set_reserved_areas({scale_box_, attribution_box_, notice_box_});
     markers_.paint(painter, view);
     scale_box_ = paint_scale_and_zoom(painter, view, font());
     attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_,
                                          scale_box_.right() + 8.0);
     notice_shown_ = shown.failed > 0;
+    notice_box_ = QRectF();
     if (notice_shown_) {
-        paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT));
+        notice_box_ = paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT));
+    }
+    if (!announcement_.isEmpty()) {
+        const QRectF alert = paint_notice(painter, view, font(), announcement_,
+                                          notice_box_.isEmpty() ? 0.0 : notice_box_.bottom(), true);
+        notice_box_ = notice_box_.united(alert);
     }
 }
 

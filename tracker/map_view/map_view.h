@@ -60,6 +60,10 @@ class MapView : public QWidget {
     const std::vector<DrawnLink>& drawn_attribution_links() const { return attribution_links_; }
     QRectF drawn_scale_box() const { return scale_box_; }
     bool offline_notice_shown() const { return notice_shown_; }
+    // Shows a line at the top of the map for `duration_ms` (an emergency that began); a newer
+    // one replaces it.
+    void announce(const QString& text, int duration_ms = 30000);
+    const QString& announcement() const { return announcement_; }
     const TileLayer::PaintStats& last_tile_paint() const { return tiles_.last_paint(); }
     // The User-Agent sent with every tile request (see tile_user_agent).
     void set_user_agent(const QString& user_agent);
@@ -190,7 +194,10 @@ class MapView : public QWidget {
     std::vector<DrawnLink> attribution_links_;
     QRectF attribution_box_;
     QRectF scale_box_;
+    QRectF notice_box_;
     bool notice_shown_ = false;
+    QString announcement_;
+    QTimer announcement_timer_;
 };
 
 }  // namespace tarvel::kestrow

@@ -416,7 +416,9 @@ TEST_F(MapViewTest, PlacedLabelsNeverOverlapOrHideAnIconAndThePriorOnesAreAlways
     view.set_marker_label_priority(selected, ALWAYS_SHOWN_LABEL_PRIORITY + 2);
     view.set_marker_label_priority(emergency, ALWAYS_SHOWN_LABEL_PRIORITY + 1);
     view.set_marker_halo(emergency, Qt::red);
+    view.set_attribution({{"\u00a9 OpenStreetMap contributors", {}}});
     render(view);
+    render(view);  // the second paint knows where the corner boxes are
 
     const std::vector<DrawnLabel> labels = view.drawn_labels();
     const std::vector<DrawnLabel> icons = view.drawn_icons();
@@ -426,6 +428,8 @@ TEST_F(MapViewTest, PlacedLabelsNeverOverlapOrHideAnIconAndThePriorOnesAreAlways
     const QRectF area(0, 0, 1200, 900);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_TRUE(area.contains(labels[i].box)) << "label " << i << " is cut at the edge";
+        EXPECT_FALSE(labels[i].box.intersects(view.drawn_scale_box()));
+        EXPECT_FALSE(labels[i].box.intersects(view.drawn_attribution_box()));
         for (std::size_t j = i + 1; j < labels.size(); ++j) {
             ASSERT_FALSE(boxes_overlap(labels[i].box, labels[j].box)) << i << " and " << j;
         }

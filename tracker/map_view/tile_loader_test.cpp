@@ -110,6 +110,9 @@ TEST(TileLoader, KeepsToTheRequestLimitAndCancelsTilesNoLongerWanted) {
     EXPECT_EQ(loader.in_flight(), 3);
     EXPECT_EQ(loader.queued(), 7);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.active() == 3; }, 5000));
+    // Judged before the cancel: the server goes on holding a cancelled request's answer, so
+    // the new requests may meet those three there.
+    EXPECT_EQ(server.max_active(), 3);
 
     // The view moved on: the three on their way and the seven queued are no longer wanted.
     const std::vector<TileId> elsewhere = row_of_tiles(4, 9, 2);
@@ -125,7 +128,6 @@ TEST(TileLoader, KeepsToTheRequestLimitAndCancelsTilesNoLongerWanted) {
         EXPECT_NE(loader.cached(tile), nullptr);
     }
     EXPECT_EQ(loader.cached({4, 0, 5}), nullptr);
-    EXPECT_LE(server.max_active(), 3);
     EXPECT_EQ(loader.stats().failures, 0);
 }
 

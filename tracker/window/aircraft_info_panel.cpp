@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/text.h"
 #include "tracker/aircraft_info_text.h"
+#include "tracker/emergency_squawk.h"
 #include "tracker/window/kestrow_constants.h"
 #include "tracker/window/target_settings_section.h"
 
@@ -122,6 +124,12 @@ void AircraftInfoPanel::show_details(const AirTrafficData& record) {
                                SECTION_MARGIN_PX);
     column->setSpacing(SECTION_MARGIN_PX);
 
+    // An emergency squawk heads the details in red; hidden while the squawk is ordinary.
+    QLabel* emergency = value_label(content_, "emergency_label");
+    emergency->setStyleSheet("color: white; background: #C62828; font-weight: bold; padding: 4px;");
+    emergency->setWordWrap(true);
+    column->addWidget(emergency);
+    widgets_["emergency_label"] = emergency;
     add_section("Aircraft Identification", {"callsign_label", "icao_label", "squawk_label"});
     add_section("Current Position", {"lat_label", "lon_label", "dist_label", "alt_label"});
     add_section("Current State", {"heading_label", "speed_label", "vs_label"});
@@ -217,6 +225,16 @@ void AircraftInfoPanel::update_values(const AirTrafficData& record) {
             if (auto* label = qobject_cast<QLabel*>(found->second)) {
                 label->setText(QString::fromStdString(line.text));
             }
+        }
+    }
+    const auto emergency = widgets_.find("emergency_label");
+    if (emergency != widgets_.end()) {
+        const std::optional<Emergency> kind = emergency_for_squawk(record.squawk_code);
+        emergency->second->setVisible(kind.has_value());
+        if (auto* label = qobject_cast<QLabel*>(emergency->second); label && kind) {
+            label->setText(
+                QString("%1: squawk %2")
+                    .arg(emergency_tag(*kind), QString::fromStdString(trim(record.squawk_code))));
         }
     }
     const auto payload = widgets_.find("payload_text");

@@ -22,6 +22,7 @@
 #include "support/gui/embed_in_container.h"
 #include "support/gui/window_geometry.h"
 #include "support/terminal_debug.h"
+#include "tracker/emergency_squawk.h"
 #include "tracker/window/aircraft_info_panel.h"
 #include "tracker/window/bottom_stripe.h"
 #include "tracker/window/flight_plan_controls.h"
@@ -31,6 +32,7 @@
 #include "tracker/window/panel_separator.h"
 #include "tracker/window/range_rings.h"
 #include "tracker/window/recording_controls.h"
+#include "tracker/window/tile_attribution.h"
 
 namespace tarvel::kestrow {
 
@@ -92,6 +94,14 @@ AircraftTrackerApp::AircraftTrackerApp(QWidget* container,
                                                              WINDOW_BASE_HEIGHT, scale_factor_));
     }
 
+    // The map's own keys, read once: the tile cache's bound and the custom tile source.
+    map_settings_ = read_map_settings();
+    if (options_.tiles.disk_cache_bytes == DEFAULT_TILE_CACHE_BYTES) {
+        options_.tiles.disk_cache_bytes = map_settings_.tile_cache_bytes;
+    }
+    map_choices_ =
+        kestrow::map_choices(map_settings_.custom_tile_source, map_settings_.custom_tile_max_zoom);
+
     setup_ui();
     start_first_receiver();
 
@@ -124,7 +134,7 @@ void AircraftTrackerApp::setup_ui() {
 
     map_->view()->set_zoom(START_ZOOM);
     map_->view()->set_position(START_LAT, START_LON);
-    on_map_selection_change(QString::fromStdString(get_map_options().front().name));
+    on_map_selection_change(QString::fromStdString(map_choices_.front().name));
 
     // Keys are caught for the whole top-level window before any widget sees them, since line
     // edits would otherwise take Shift+arrow for themselves.
@@ -146,6 +156,9 @@ QWidget* AircraftTrackerApp::build_content_area() {
                                         selection_, targets_.all());
     map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
     map_->view()->setMinimumSize(MAP_MIN_WIDTH, MAP_MIN_HEIGHT);
+    map_->set_on_emergency_start([this](const EmergencyStart& start) {
+        map_->view()->announce(QString::fromStdString(emergency_announcement(start)));
+    });
     content->addWidget(map_->view(), 1);
     range_rings_ = std::make_unique<RangeRings>(map_->view());
 
@@ -176,7 +189,12 @@ void AircraftTrackerApp::setup_bottom_stripe() {
         std::make_unique<ServerConnection>(*bottom_stripe_, receiver_, options_.make_receiver,
                                            shared_data_source_, embedded_in_unified_);
     BottomStripe& stripe = *bottom_stripe_;
+    stripe.set_map_choices(map_choices_);
     connect(stripe.follow_checkbox(), &QCheckBox::toggled, this, [this] { toggle_follow_mode(); });
+    connect(stripe.trails_checkbox(), &QCheckBox::toggled, this, [this](bool on) {
+        map_->set_all_trails(on);
+        redraw_markers_from_receiver();
+    });
     connect(stripe.map_selection_dropdown(), &QComboBox::currentTextChanged, this,
             [this](const QString& name) { on_map_selection_change(name); });
     connect(stripe.traffic_list_button(), &QPushButton::clicked, this,
@@ -351,14 +369,27 @@ void AircraftTrackerApp::toggle_follow_mode() {
 }
 
 void AircraftTrackerApp::on_map_selection_change(const QString& name) {
-    const std::optional<MapOption> option = find_map_option(name.toStdString());
-    if (!option) {
+    const auto option =
+        std::find_if(map_choices_.begin(), map_choices_.end(),
+                     [&](const MapOption& choice) { return choice.name == name.toStdString(); });
+    if (option == map_choices_.end()) {
         return;
     }
     current_map_template_ = option->url_template;
-    const QString url = options_.tile_url ? options_.tile_url(*option)
-                                          : QString::fromStdString(option->url_template);
+    // Tests send the providers' servers to a local one; Custom and the built-in map stay.
+    const QString url = options_.tile_url && is_provider_server(*option)
+                            ? options_.tile_url(*option)
+                            : QString::fromStdString(option->url_template);
     map_->set_tile_server(url, option->max_zoom);
+    if (option->name == CUSTOM_MAP_NAME) {
+        std::vector<AttributionPart> line;
+        if (!map_settings_.custom_tile_attribution.empty()) {
+            line.push_back({QString::fromStdString(map_settings_.custom_tile_attribution), {}});
+        }
+        map_->view()->set_attribution(std::move(line));
+    } else {
+        map_->view()->set_attribution(attribution_for(option->name));
+    }
 }
 
 void AircraftTrackerApp::resize_panel(QPoint global_pos) {

@@ -18,6 +18,7 @@
 
 #include "tracker/aircraft_target.h"
 #include "tracker/geodesy.h"
+#include "tracker/map_settings.h"
 #include "tracker/map_view/map_view.h"
 #include "tracker/target_book.h"
 #include "tracker/udp_receiver.h"
@@ -27,6 +28,7 @@
 #include "tracker/window/tile_servers.h"
 #include "tracker/window/tracker_map.h"
 #include "tracker/window/tracker_receiver.h"
+#include "tracker/window/traffic_list_window.h"
 
 class QKeyEvent;
 class QLabel;
@@ -68,7 +70,7 @@ struct AircraftTrackerOptions {
     bool flight_plan_ui = ENABLE_FLIGHT_PLAN_UI;
     bool recording_ui = ENABLE_RECORDING_UI;
     // Milliseconds between two refreshes of the traffic list.
-    int traffic_list_refresh_ms = 2000;
+    int traffic_list_refresh_ms = TRAFFIC_LIST_REFRESH_MS;
 };
 
 // The traffic map: a tiled world map with the own aircraft and the traffic, the information
@@ -112,6 +114,8 @@ class AircraftTrackerApp : public QWidget {
     // stay.
     void on_map_selection_change(const QString& name);
     static const std::vector<MapOption>& get_map_options() { return kestrow::get_map_options(); }
+    // The drop-down's choices: the 13 servers, "Custom" when configured, "Offline (built-in)".
+    const std::vector<MapOption>& map_choices() const { return map_choices_; }
     // A drag on the separator: the panel's width follows the pointer's distance from the right
     // edge of the content area, less the separator, within 200..600 pixels.
     void resize_panel(QPoint global_pos);
@@ -311,6 +315,8 @@ class AircraftTrackerApp : public QWidget {
     double scale_factor_ = 1.0;
     QStringList icon_folders_;
     std::string current_map_template_;
+    MapSettings map_settings_;
+    std::vector<MapOption> map_choices_;
     bool resizing_ = false;
     bool closed_ = false;
     bool handling_close_event_ = false;

@@ -58,7 +58,8 @@ void AircraftTrackerApp::open_traffic_list_window() {
             master_->raise();
             master_->activateWindow();
         },
-        [this](int step) { return cycle_selection(step); }, options_.traffic_list_refresh_ms);
+        [this](int step) { return cycle_selection(step); },
+        [this] { return selection_.selected(); }, options_.traffic_list_refresh_ms);
     traffic_list_window_->show();
     traffic_list_window_->raise();
     traffic_list_window_->activateWindow();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,7 +71,15 @@ BottomStripe::BottomStripe(QWidget* parent, bool embedded) : QFrame(parent) {
 
     follow_checkbox_->setChecked(true);
     proximity_filter_checkbox_->setChecked(true);
-    for (const MapOption& option : get_map_options()) {
+    set_map_choices(get_map_options());
+    trails_checkbox_->setToolTip("Trails behind every aircraft (the selected one always has one)");
+    set_connection_status(false);
+}
+
+void BottomStripe::set_map_choices(const std::vector<MapOption>& choices) {
+    const QSignalBlocker quiet(map_selection_dropdown_);
+    map_selection_dropdown_->clear();
+    for (const MapOption& option : choices) {
         map_selection_dropdown_->addItem(QString::fromStdString(option.name));
     }
     map_selection_dropdown_->setCurrentIndex(0);
@@ -78,7 +87,6 @@ BottomStripe::BottomStripe(QWidget* parent, bool embedded) : QFrame(parent) {
     map_selection_dropdown_->setMinimumWidth(
         std::max(map_selection_dropdown_->minimumWidth(),
                  map_selection_dropdown_->minimumSizeHint().width()));
-    set_connection_status(false);
 }
 
 void BottomStripe::name_fields() {
@@ -87,6 +95,7 @@ void BottomStripe::name_fields() {
         {map_selection_dropdown_, "map_selection_dropdown"},
         {follow_checkbox_, "follow_checkbox"},
         {proximity_filter_checkbox_, "proximity_filter_checkbox"},
+        {trails_checkbox_, "trails_checkbox"},
         {multiplayer_frame_, "multiplayer_frame"},
         {api_server_url_entry_, "api_server_url_entry"},
         {api_key_entry_, "api_key_entry"},
@@ -149,6 +158,9 @@ QLayout* BottomStripe::build_status_column() {
     boxes_row->addWidget(follow_checkbox_);
     boxes_row->addSpacing(8);
     boxes_row->addWidget(proximity_filter_checkbox_);
+    boxes_row->addSpacing(8);
+    trails_checkbox_ = new QCheckBox("Trails", this);
+    boxes_row->addWidget(trails_checkbox_);
     boxes_row->addStretch(1);
     left->addLayout(boxes_row);
     left->addStretch(1);
@@ -282,6 +294,8 @@ void BottomStripe::build_embedded() {
     proximity_filter_checkbox_ = new QCheckBox("Filter", this);
     row->addWidget(follow_checkbox_);
     row->addWidget(proximity_filter_checkbox_);
+    trails_checkbox_ = new QCheckBox("Trails", this);
+    row->addWidget(trails_checkbox_);
     row->addSpacing(6);
     row->addWidget(new QLabel("Callsign:", this));
     callsign_entry_ = make_entry(this, 8);

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <string>
+#include <vector>
+
+#include "tracker/window/tile_servers.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +34,10 @@ class BottomStripe : public QFrame {
     QComboBox* map_selection_dropdown() const { return map_selection_dropdown_; }
     QCheckBox* follow_checkbox() const { return follow_checkbox_; }
     QCheckBox* proximity_filter_checkbox() const { return proximity_filter_checkbox_; }
+    // "Trails": a trail behind every aircraft; unticked at start.
+    QCheckBox* trails_checkbox() const { return trails_checkbox_; }
+    // Fills the tile-server drop-down with these choices, the first shown (no change signal).
+    void set_map_choices(const std::vector<MapOption>& choices);
     QLineEdit* api_server_url_entry() const { return api_server_url_entry_; }
     QLineEdit* api_key_entry() const { return api_key_entry_; }
     QLineEdit* callsign_entry() const { return callsign_entry_; }
@@ -82,6 +89,7 @@ class BottomStripe : public QFrame {
     QComboBox* map_selection_dropdown_ = nullptr;
     QCheckBox* follow_checkbox_ = nullptr;
     QCheckBox* proximity_filter_checkbox_ = nullptr;
+    QCheckBox* trails_checkbox_ = nullptr;
     QGroupBox* multiplayer_frame_ = nullptr;
     QLineEdit* api_server_url_entry_ = nullptr;
     QLineEdit* api_key_entry_ = nullptr;

@@ -143,8 +143,13 @@ TEST_F(KmlRouteTest, EntitiesAreNeitherExpandedNorFetched) {
     EXPECT_TRUE(parse(laughs).empty());
     EXPECT_TRUE(parse(undeclared).empty());
     EXPECT_LT(timer.elapsed(), 2000);
-    // A document type without entities is harmless.
+    // A document type without entities is harmless, also one that names an outside DTD,
+    // which is not read.
     EXPECT_EQ(parse(plain_doctype).size(), 2u);
+    const std::string outside_dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE kml SYSTEM \"" +
+                                    server.url("/kml.dtd") + "\">\n" + "<kml xmlns=\"" +
+                                    KML_NAMESPACE + "\"><Document>" + body + "</Document></kml>";
+    EXPECT_EQ(parse(outside_dtd).size(), 2u);
     EXPECT_EQ(server.requests(), 0);
 }
 

@@ -9,8 +9,11 @@ namespace tarvel::kestrow {
 
 namespace {
 
+// The UDP feed's "N/B" is no code or function either: a tower of that feed is labelled by its
+// callsign (ATC_EDDH), not "ATC_N/B".
 bool is_placeholder(const std::string& value) {
-    return value.empty() || value == "N/A" || value == "N/C" || value == "NO DATA";
+    return value.empty() || value == "N/A" || value == "N/C" || value == "N/B" ||
+           value == "NO DATA";
 }
 
 std::string format_whole(const char* format, double value) {

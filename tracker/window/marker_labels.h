@@ -17,8 +17,9 @@ std::string altitude_text(double altitude_ft);
 
 // A controller's tower: "ATC_{code}_{function}", "ATC_{code}" or "ATC_{function}", where an
 // airport code (3 or 4 capitals or digits) comes from the model or else the livery, and the
-// function from the model when it is not a code, else from the livery. Neither: the callsign
-// in capitals, or "TOWER" without one.
+// function from the model when it is not a code, else from the livery; "N/A", "N/C", "N/B",
+// "NO DATA" and the empty text give neither. Neither: the callsign in capitals (ATC_EDDH), or
+// "TOWER" without one.
 std::string tower_label(const AirTrafficData& record);
 
 // An aircraft: squawk ("0000" when empty), callsign, route "{dep}/{arr}" (unless either is

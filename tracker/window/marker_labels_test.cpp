@@ -70,8 +70,10 @@ TEST(TowerLabel, CodeAndFunctionComeFromModelAndLivery) {
              Case{"APPROACH", "EDDM", "ATC_X", "ATC_EDDM_APPROACH"},
              Case{"N/A", "NO DATA", "atc_eddf_twr", "ATC_EDDF_TWR"},
              Case{"", "N/C", "", "TOWER"},
-             // The UDP feed's placeholder is not one of the service's: it names the function.
-             Case{"N/B", "N/B", "ATC_EDDF", "ATC_N/B"},
+             // A tower of the UDP feed, whose model and livery are its placeholder "N/B", is
+             // labelled by its callsign.
+             Case{"N/B", "N/B", "ATC_EDDF", "ATC_EDDF"},
+             Case{"N/B", "GROUND", "ATC_EDDH", "ATC_GROUND"},
          }) {
         AirTrafficData record;
         record.airplane_model = c.model;

@@ -211,16 +211,23 @@ TEST_F(RangeRingsWindow, RingsGoWhenTheLinkGoesQuietAndComeBackWithIt) {
     connect_as("ATC_EDDF", "EDDF", "TOWER");
     ASSERT_EQ(app->range_rings().polygons().size(), 6u);
     service->stop();
-    held_clock.advance(6.0);
-    app->update_aircraft_position();
-    EXPECT_EQ(ui<QLabel>("connection_status")->text(), "Disconnected");
+    // An answer still on its way when the service stopped counts as a sign of life; the link
+    // goes quiet five seconds after the last one.
+    ASSERT_TRUE(wait_until([&] {
+        held_clock.advance(6.0);
+        app->update_aircraft_position();
+        return ui<QLabel>("connection_status")->text() == "Disconnected";
+    }));
     EXPECT_TRUE(app->range_rings().polygons().empty());
     EXPECT_EQ(app->map_widget()->shape_count(), 0u);
 
     service->start();
+    // The poll waits its interval on the test's clock, which moves on in small steps.
     const double quiet_since = held_clock.now();
-    held_clock.advance(1.0);
-    ASSERT_TRUE(wait_until([&] { return receiver().last_receive_time() > quiet_since; }));
+    ASSERT_TRUE(wait_until([&] {
+        held_clock.advance(0.25);
+        return receiver().last_receive_time() > quiet_since;
+    }));
     app->update_aircraft_position();
     EXPECT_EQ(app->range_rings().polygons().size(), 6u);
 

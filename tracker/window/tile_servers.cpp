@@ -1,5 +1,7 @@
 #include "tracker/window/tile_servers.h"
 
+#include "tracker/map_view/map_view.h"
+
 namespace tarvel::kestrow {
 
 const std::vector<MapOption>& get_map_options() {
@@ -37,7 +39,29 @@ std::optional<MapOption> find_map_option(const std::string& name) {
             return option;
         }
     }
+    if (name == OFFLINE_MAP_NAME) {
+        return MapOption{OFFLINE_MAP_NAME, BUILTIN_BASEMAP_TEMPLATE, MAX_ZOOM};
+    }
     return std::nullopt;
+}
+
+std::vector<MapOption> map_choices(const std::optional<std::string>& custom_source,
+                                   int custom_max_zoom) {
+    std::vector<MapOption> choices = get_map_options();
+    if (custom_source && !custom_source->empty()) {
+        choices.push_back({CUSTOM_MAP_NAME, *custom_source, custom_max_zoom});
+    }
+    choices.push_back({OFFLINE_MAP_NAME, BUILTIN_BASEMAP_TEMPLATE, MAX_ZOOM});
+    return choices;
+}
+
+bool is_provider_server(const MapOption& option) {
+    for (const MapOption& server : get_map_options()) {
+        if (server.name == option.name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace tarvel::kestrow

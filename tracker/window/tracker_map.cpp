@@ -23,6 +23,17 @@ constexpr int TOWER_Z = 1;
 constexpr int OWN_Z = 2;
 constexpr int SELECTED_Z = 3;
 
+// Label priorities: the selected aircraft, the own one and emergencies are always labelled;
+// towers come before the rest, which go by their nearness to the own position.
+constexpr int SELECTED_LABEL = ALWAYS_SHOWN_LABEL_PRIORITY + 3;
+constexpr int OWN_LABEL = ALWAYS_SHOWN_LABEL_PRIORITY + 2;
+constexpr int EMERGENCY_LABEL = ALWAYS_SHOWN_LABEL_PRIORITY + 1;
+constexpr int TOWER_LABEL = 50;
+
+const QColor EMERGENCY_COLOR{0xD3, 0x2F, 0x2F};
+const TrailStyle SELECTED_TRAIL{QColor(0x0D, 0x47, 0xA1), 2.5};
+const TrailStyle TRAFFIC_TRAIL{QColor(0x1F, 0x5F, 0xBF, 200), 1.5};
+
 void debug(const std::string& message) {
     terminal_debug_print(CHANNEL_KESTROW, "[DEBUG KESTROW] " + message);
 }
@@ -73,7 +84,7 @@ void TrackerMap::update_traffic_markers(const TrafficMap& traffic) {
 
     for (const auto& [address, record_ptr] : traffic) {
         const AirTrafficData& record = *record_ptr;
-        const bool tower = is_control_tower(record);
+        const bool tower = tower_verdicts_.is_control_tower(record);
         const bool is_own_address = own_icao && address == *own_icao;
         const bool own = is_own_address && !tower;
         if (tower && is_own_address) {
@@ -95,9 +106,78 @@ void TrackerMap::update_traffic_markers(const TrafficMap& traffic) {
         }
         const int z = is_selected ? SELECTED_Z : own ? OWN_Z : tower ? TOWER_Z : 0;
         const double rotation_deg = tower ? 0.0 : record.heading_true;
-        place_marker(address, record, icon, kind, rotation_deg, z,
-                     marker_label(address, record, tower, own_position));
+        const std::optional<Emergency> emergency =
+            tower ? std::nullopt : emergency_for_squawk(record.squawk_code);
+        std::string label = marker_label(address, record, tower, own_position);
+        if (emergency) {
+            // In front, so that a long label cut at its end still says it.
+            label = std::string(emergency_tag(*emergency)) + " " + label;
+        }
+        place_marker(address, record, icon, kind, rotation_deg, z, label);
+        const int priority = selected == address ? SELECTED_LABEL
+                             : own               ? OWN_LABEL
+                             : emergency         ? EMERGENCY_LABEL
+                             : tower             ? TOWER_LABEL
+                                                 : 0;
+        style_marker(traffic_markers_[address], emergency, priority);
     }
+
+    if (own_position) {
+        view_->set_label_focus(LatLon{own_position->first, own_position->second});
+    } else {
+        view_->set_label_focus(std::nullopt);
+    }
+    for (const EmergencyStart& start : emergencies_.update(traffic)) {
+        if (on_emergency_start_) {
+            on_emergency_start_(start);
+        }
+    }
+    draw_trails(traffic);
+}
+
+void TrackerMap::style_marker(TrafficMarker& marker, std::optional<Emergency> emergency,
+                              int label_priority) {
+    view_->set_marker_label_priority(marker.id, label_priority);
+    if (marker.emergency == emergency.has_value()) {
+        return;
+    }
+    marker.emergency = emergency.has_value();
+    view_->set_marker_halo(marker.id, emergency ? EMERGENCY_COLOR : QColor(Qt::transparent));
+    MarkerTextStyle style = view_->default_marker_text_style();
+    if (emergency) {
+        style.color = EMERGENCY_COLOR.darker(115);
+        style.font.setBold(true);
+    }
+    view_->set_marker_text_style(marker.id, style);
+}
+
+void TrackerMap::set_all_trails(bool on) {
+    all_trails_ = on;
+}
+
+void TrackerMap::draw_trails(const TrafficMap& traffic) {
+    const double now_s = clock_->now();
+    trails_.update(traffic, now_s);
+    const std::optional<std::string>& selected = selection_.selected();
+    view_->retain_trails([&](const std::string& address) {
+        return traffic.contains(address) && (all_trails_ || selected == address);
+    });
+    for (const auto& [address, record] : traffic) {
+        const bool is_selected = selected == address;
+        if (!all_trails_ && !is_selected) {
+            continue;
+        }
+        const std::deque<TrailFix>* fixes = trails_.trail(address);
+        if (!fixes) {
+            continue;
+        }
+        trail_points_.clear();
+        for (const TrailFix& fix : *fixes) {
+            trail_points_.push_back({fix.time_s, {fix.latitude, fix.longitude}});
+        }
+        view_->set_trail(address, trail_points_, is_selected ? SELECTED_TRAIL : TRAFFIC_TRAIL);
+    }
+    view_->set_trail_time(now_s, AircraftTrails::TRAIL_AGE_S);
 }
 
 std::string TrackerMap::marker_label(
@@ -181,6 +261,7 @@ void TrackerMap::draw_own_marker(const GPSData& gps, const AttitudeData* attitud
     aircraft_marker_ = view_->add_marker(position, icons_.aircraft_image, text);
     view_->set_marker_rotation(*aircraft_marker_, heading_deg);
     view_->set_marker_z(*aircraft_marker_, OWN_Z);
+    view_->set_marker_label_priority(*aircraft_marker_, OWN_LABEL);
 }
 
 void TrackerMap::delete_own_marker() {

@@ -10,7 +10,11 @@
 #include <unordered_map>
 
 #include "intake/gps_data.h"
+#include "support/clock.h"
 #include "tracker/aircraft_target.h"
+#include "tracker/aircraft_trails.h"
+#include "tracker/control_tower.h"
+#include "tracker/emergency_squawk.h"
 #include "tracker/map_view/map_view.h"
 #include "tracker/window/aircraft_selection.h"
 #include "tracker/window/marker_icons.h"
@@ -26,6 +30,7 @@ enum class MarkerIcon { traffic, own_aircraft, control_tower, selected };
 struct TrafficMarker {
     MarkerId id;
     MarkerIcon icon = MarkerIcon::traffic;
+    bool emergency = false;  // drawn with the emergency halo and label
 };
 
 // The map view with the aircraft on it: one marker per traffic aircraft, kept in line with the
@@ -41,6 +46,16 @@ class TrackerMap {
     TrackerMap& operator=(const TrackerMap&) = delete;
 
     MapView* view() const { return view_; }
+    // Called once for each aircraft that starts squawking an emergency code.
+    void set_on_emergency_start(std::function<void(const EmergencyStart&)> on_start) {
+        on_emergency_start_ = std::move(on_start);
+    }
+    // Trails: the selected aircraft's always, every aircraft's when this is on.
+    void set_all_trails(bool on);
+    bool all_trails() const { return all_trails_; }
+    // The time the trails are kept by (the system clock unless a test sets its own).
+    void set_clock(Clock& clock) { clock_ = &clock; }
+    const AircraftTrails& trails() const { return trails_; }
     // Called with the marker of a traffic aircraft that the user clicked.
     void set_on_marker_click(std::function<void(MarkerId)> on_click) {
         on_click_ = std::move(on_click);
@@ -79,6 +94,10 @@ class TrackerMap {
                              const std::optional<std::pair<double, double>>& own_position) const;
     void place_marker(const std::string& address, const AirTrafficData& record, QPixmap icon,
                       MarkerIcon kind, double rotation_deg, int z, const std::string& label);
+    // The emergency look (red halo and label) and the label's placement priority.
+    void style_marker(TrafficMarker& marker, std::optional<Emergency> emergency,
+                      int label_priority);
+    void draw_trails(const TrafficMap& traffic);
 
     const TrackerReceiver& receiver_;
     const AircraftSelection& selection_;
@@ -91,6 +110,13 @@ class TrackerMap {
     std::unordered_map<std::string, TrafficMarker> traffic_markers_;
     bool follow_aircraft_ = true;
     bool initial_position_set_ = false;
+    ControlTowerVerdicts tower_verdicts_;
+    EmergencyWatch emergencies_;
+    std::function<void(const EmergencyStart&)> on_emergency_start_;
+    AircraftTrails trails_;
+    bool all_trails_ = false;
+    Clock* clock_ = &system_clock();
+    std::vector<TrailPoint> trail_points_;  // kept between refreshes
 };
 
 }  // namespace tarvel::kestrow

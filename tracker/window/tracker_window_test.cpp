@@ -32,7 +32,10 @@ TEST_F(TrackerWindow, StandaloneWindowIsTitledAndBuiltAroundTheMap) {
     EXPECT_EQ(map.connection_status_color(), "red");
     EXPECT_TRUE(ui<QCheckBox>("follow_checkbox")->isChecked());
     EXPECT_EQ(ui<QComboBox>("map_selection_dropdown")->currentText(), "OpenStreetMap");
-    EXPECT_EQ(ui<QComboBox>("map_selection_dropdown")->count(), 13);
+    // The 13 servers, then the built-in map (no "Custom" without its configuration key).
+    EXPECT_EQ(ui<QComboBox>("map_selection_dropdown")->count(), 14);
+    EXPECT_EQ(ui<QComboBox>("map_selection_dropdown")->itemText(13), "Offline (built-in)");
+    EXPECT_FALSE(ui<QCheckBox>("trails_checkbox")->isChecked());
     EXPECT_EQ(map.aircraft_info_content(), nullptr);
     EXPECT_TRUE(map.current_receiver()->running());
     // The map gets what the stripe and panel leave.
@@ -90,7 +93,8 @@ TEST_F(TrackerWindow, TowersAreLabelledAndDrawnUpright) {
     feed_traffic({{"AA0001", xtraffic("AA0001", 50.03, 8.55, 364, 180, "ATC_EDDF")},
                   {"AA0002", xtraffic("AA0002", 50.04, 8.56, 364, 180, "DLH1")}});
     map.update_aircraft_position();
-    EXPECT_EQ(marker_text("AA0001"), "ATC_N/B");
+    // The UDP feed's tower has only the placeholder N/B: it reads by its callsign.
+    EXPECT_EQ(marker_text("AA0001"), "ATC_EDDF");
     EXPECT_EQ(marker_icon("AA0001"), MarkerIcon::control_tower);
     EXPECT_EQ(marker_icon("AA0002"), MarkerIcon::traffic);
     // A tower keeps its icon when it is selected.

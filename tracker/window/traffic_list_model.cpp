@@ -1,5 +1,9 @@
 #include "tracker/window/traffic_list_model.h"
 
+#include <QColor>
+
+#include "tracker/emergency_squawk.h"
+
 #include <QFont>
 
 namespace tarvel::kestrow {
@@ -108,6 +112,11 @@ QVariant TrafficListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == IcaoRole) {
         return QString::fromStdString(row.icao_address);
+    }
+    // An aircraft squawking 7500, 7600 or 7700 stands out in the list as on the map.
+    if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) &&
+        emergency_for_squawk(row.squawk.toStdString())) {
+        return role == Qt::BackgroundRole ? QColor(0xFF, 0xCD, 0xD2) : QColor(0xB7, 0x1C, 0x1C);
     }
     return {};
 }

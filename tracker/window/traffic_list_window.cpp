@@ -22,11 +22,13 @@ constexpr int COLUMN_WIDTHS[TrafficListModel::ColumnCount] = {60, 100, 60, 80, 8
 }  // namespace
 
 TrafficListWindow::TrafficListWindow(QWidget* owner, RowSource rows, SelectHandler on_select,
-                                     CycleHandler on_cycle, int refresh_ms)
+                                     CycleHandler on_cycle, SelectionSource map_selection,
+                                     int refresh_ms)
     : QWidget(owner, Qt::Window),
       rows_(std::move(rows)),
       on_select_(std::move(on_select)),
       on_cycle_(std::move(on_cycle)),
+      map_selection_(std::move(map_selection)),
       refresh_ms_(refresh_ms) {
     setObjectName("traffic_list_window");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -82,6 +84,17 @@ void TrafficListWindow::update_traffic_list_window() {
     // did not choose is not shown as chosen.
     if (selected_icao() != selected) {
         tree_->selectionModel()->clearSelection();
+    }
+    // A choice on the map shows in the list; a row the user picks here stays picked until the
+    // map's selection changes again.
+    if (map_selection_) {
+        const std::optional<std::string> on_map = map_selection_();
+        if (on_map != followed_selection_) {
+            followed_selection_ = on_map;
+            if (on_map) {
+                show_row_of(*on_map);
+            }
+        }
     }
 }
 

@@ -40,11 +40,15 @@ class TrafficListWindow : public QWidget {
     using SelectHandler = std::function<void(const std::string& icao_address)>;
     // A cycling key (+1 or -1) was pressed in the window; returns the aircraft now selected.
     using CycleHandler = std::function<std::optional<std::string>(int step)>;
+    // The aircraft selected on the map, if any.
+    using SelectionSource = std::function<std::optional<std::string>()>;
 
     // A top-level window (owned by `owner`, closed with it) titled "Traffic List - Kestrow",
     // filled once; the periodic refresh starts. Closing it deletes it.
+    // When the map's selection changes, the next refill selects that aircraft's row too.
     TrafficListWindow(QWidget* owner, RowSource rows, SelectHandler on_select,
-                      CycleHandler on_cycle, int refresh_ms = TRAFFIC_LIST_REFRESH_MS);
+                      CycleHandler on_cycle, SelectionSource map_selection = {},
+                      int refresh_ms = TRAFFIC_LIST_REFRESH_MS);
     ~TrafficListWindow() override;
 
     // Refills the table from the row source, in place.
@@ -68,6 +72,9 @@ class TrafficListWindow : public QWidget {
     RowSource rows_;
     SelectHandler on_select_;
     CycleHandler on_cycle_;
+    SelectionSource map_selection_;
+    // The map's selection the table last followed.
+    std::optional<std::string> followed_selection_;
     int refresh_ms_;
     TrafficListModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;

@@ -116,6 +116,30 @@ TEST_F(TrafficList, TheTargetColumnShowsTheMarkAfterARefresh) {
     EXPECT_EQ(cell(tree, 1, 2), QString::fromUtf8("Ⓣ***"));
 }
 
+TEST_F(TrafficList, TheListFollowsTheMapsSelectionWithoutOverridingTheUser) {
+    AircraftTrackerApp& map = make_app();
+    feed_traffic({{"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 35000, 270, "DLH4AB")},
+                  {"4CA1E5", xtraffic("4CA1E5", 50.1, 8.6, 10000, 90, "RYR12")},
+                  {"A0B1C2", xtraffic("A0B1C2", 50.2, 8.7, 12000, 90, "SAS1")}});
+    map.select_aircraft("4CA1E5");
+    TrafficListWindow* list = open_list();
+    EXPECT_EQ(list->selected_icao(), "4CA1E5");  // shown at once on opening
+    auto* update = list->findChild<QPushButton*>("traffic_list_update_button");
+
+    // The user picks another row in the list; refills leave it while the map's choice stays.
+    QTreeView* tree = tree_of(list);
+    tree->setCurrentIndex(tree->model()->index(2, 0));
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(list->selected_icao(), "A0B1C2");
+    // A click on the map (here: its selection) moves the list's row with the next refill.
+    map.select_aircraft("3C4B26");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(list->selected_icao(), "3C4B26");
+    QTest::keyClick(map.map_widget(), Qt::Key_Escape);
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(list->selected_icao(), "3C4B26");  // clearing the map's choice clears nothing here
+}
+
 TEST_F(TrafficList, DoubleClickSelectsTheRowsAircraftAndRaisesTheMap) {
     AircraftTrackerApp& map = make_app();
     feed_traffic({{"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 35000, 270, "DLH4AB")},
@@ -207,7 +231,11 @@ TEST_F(TrafficList, OneWindowAndOneRefreshPerOpening) {
     TrafficListWindow* first = open_list();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->refresh_running());
-    EXPECT_EQ(open_list(), first);  // pressing again raises the open window
+    EXPECT_EQ(tree_of(first)->model()->rowCount(), 0);
+    // Pressing again refills and raises the open window.
+    feed_traffic({{"4CA1E5", xtraffic("4CA1E5", 50.1, 8.6, 10000, 90, "RYR12")}});
+    EXPECT_EQ(open_list(), first);
+    EXPECT_EQ(tree_of(first)->model()->rowCount(), 1);
     EXPECT_EQ(map.findChildren<TrafficListWindow*>().size(), 1);
 
     QPointer<TrafficListWindow> closed = first;
@@ -220,7 +248,7 @@ TEST_F(TrafficList, OneWindowAndOneRefreshPerOpening) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(map.findChildren<TrafficListWindow*>().size(), 1);
     EXPECT_TRUE(second->refresh_running());
-    EXPECT_EQ(tree_of(second)->model()->rowCount(), 1);
+    EXPECT_EQ(tree_of(second)->model()->rowCount(), 2);
 }
 
 TEST_F(TrafficList, TheEmbeddedStripesButtonsOpenBothWindows) {
