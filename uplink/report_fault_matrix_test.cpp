@@ -11,6 +11,7 @@
 #include "support/clock.h"
 #include "support/config_utils.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -20,20 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using standin::Fault;
+using testing::eventually;
 
 const std::string KEY = "matrix-Kq7Zr2-key";
 
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 15000ms) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
+// A fault case may have to wait out a request that times out, so waits allow more than usual.
+constexpr auto WAIT = 15000ms;
 
 // A fault on the reports only (PUT /api/position), so the withdrawal at stop still works.
 Fault on_reports(Fault fault) {
@@ -181,7 +174,7 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
     options.data_source = source;
     client = std::make_unique<TarvelClient>(options, clock);
     client->start();
-    ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 2; }));
+    ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 2; }, WAIT));
 
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,17 +183,19 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
         const int sent = client->messages_sent();
         c.begin(*service);
         if (c.fails) {
-            ASSERT_TRUE(eventually([&] { return client->http_errors() > errors; }));
+            ASSERT_TRUE(eventually([&] { return client->http_errors() > errors; }, WAIT));
             EXPECT_GE(client->report_status().consecutive_failures, 1);
             EXPECT_FALSE(client->report_status().last_reason.empty());
         } else {
-            ASSERT_TRUE(eventually([&] { return client->messages_sent() >= sent + 2; }));
+            ASSERT_TRUE(eventually([&] { return client->messages_sent() >= sent + 2; }, WAIT));
         }
         c.end(*service);
         const double recovered_at = clock.now();
         const int sent_before_recovery = client->messages_sent();
-        ASSERT_TRUE(eventually([&] { return client->messages_sent() > sent_before_recovery; }));
-        ASSERT_TRUE(eventually([&] { return client->messages_sent() > sent_before_recovery + 1; }));
+        ASSERT_TRUE(
+            eventually([&] { return client->messages_sent() > sent_before_recovery; }, WAIT));
+        ASSERT_TRUE(
+            eventually([&] { return client->messages_sent() > sent_before_recovery + 1; }, WAIT));
         const std::string out = ::testing::internal::GetCapturedStdout();
 
         for (const std::string& line : c.expected) {
