@@ -158,6 +158,7 @@ QWidget* AircraftTrackerApp::build_content_area() {
     map_ = std::make_unique<TrackerMap>(content_frame_, options_.tiles, icon_folders_, receiver_,
                                         selection_, targets_.all());
     map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
+    map_->view()->setMinimumSize(MAP_MIN_WIDTH, MAP_MIN_HEIGHT);
     map_->set_on_emergency_start([this](const EmergencyStart& start) {
         // Emergencies that begin while one is still shown join it (the last three).
         QStringList shown =
