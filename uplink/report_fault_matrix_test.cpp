@@ -12,6 +12,7 @@
 #include "support/config_utils.h"
 #include "support/net_socket.h"
 #include "support/testing/eventually.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -50,10 +51,7 @@ void set_report_fault(standin::Service& service, Fault fault) {
 class ReportFaultMatrix : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         set_base_dir_for_testing(program_dir.path().string());
         source = std::make_shared<SimulatorDataSource>(DataSourceType::UDP, 0);
         source->start();

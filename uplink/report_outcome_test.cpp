@@ -8,6 +8,7 @@
 #include "support/clock.h"
 #include "support/config_utils.h"
 #include "support/testing/eventually.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -53,10 +54,7 @@ TEST(ReportOutcome, FailureReasonsAndWhichFlightPlansAreWorthSendingAgain) {
 class ClientOutcomeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         set_base_dir_for_testing(program_dir.path().string());
     }
     void TearDown() override {
