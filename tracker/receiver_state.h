@@ -12,6 +12,7 @@
 #include "support/clock.h"
 #include "support/repeat_limiter.h"
 #include "support/stop_signal.h"
+#include "tracker/control_tower.h"
 #include "tracker/poll_outcome.h"
 #include "tracker/published_value.h"
 #include "tracker/receiver_records.h"
@@ -83,6 +84,8 @@ struct ReceiverState {
 
     // Records with impossible values never reach the table or the own position.
     RefusedRecords refused;
+    // The poll's tower verdicts, judged (and written to the console) once per changed record.
+    ControlTowerVerdicts tower_verdicts;
 
     std::atomic<bool> running{false};
     std::atomic<double> last_receive_time{0.0};

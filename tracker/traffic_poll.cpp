@@ -141,7 +141,7 @@ void handle_traffic_reply(ReceiverState& state, const ThreadControl& control,
         std::size_t towers = 0;
         std::size_t number = 0;
         for (const TrafficRecord& record : answer.entries) {
-            const bool tower = is_control_tower(*record);
+            const bool tower = state.tower_verdicts.is_control_tower(*record);
             towers += tower ? 1 : 0;
             say("[DEBUG KESTROW]   [" + std::to_string(++number) + "] " + record->icao_address +
                 " " + record->callsign + (tower ? " [TOWER]" : "") + " at " +

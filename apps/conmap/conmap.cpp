@@ -52,10 +52,19 @@ Conmap::Conmap(ConmapSettings settings) : settings_(std::move(settings)) {
 
     SharedSourceSlot::Maker make_source = settings_.make_source;
     if (!make_source) {
-        make_source = [port = settings_.aerofly_port](DataSourceType kind, const std::string& ip,
-                                                      bool auto_detect) {
-            return std::make_shared<SimulatorDataSource>(kind, port, ip, FSWIDGET_PORT,
-                                                         auto_detect);
+        // Its lines (a refused FSWidget connection) reach the Connect tab's log as the
+        // panel's own source's do in the standalone program.
+        SimulatorDataSourceTuning tuning = settings_.source_tuning;
+        tuning.print_line = [lines = source_lines_](const std::string& line) {
+            const std::lock_guard lock(lines->mutex);
+            if (lines->panel) {
+                lines->panel->post_source_message(line);
+            }
+        };
+        make_source = [port = settings_.aerofly_port, fswidget_port = settings_.fswidget_port,
+                       tuning](DataSourceType kind, const std::string& ip, bool auto_detect) {
+            return std::make_shared<SimulatorDataSource>(kind, port, ip, fswidget_port, auto_detect,
+                                                         system_clock(), tuning);
         };
     }
     // The hand-over reaches the map only while the slot is open; closing the slot (before the
@@ -79,6 +88,10 @@ Conmap::Conmap(ConmapSettings settings) : settings_(std::move(settings)) {
             return slot->replace(use_fswidget, fswidget_ip, auto_detect);
         },
         settings_.connect);
+    {
+        const std::lock_guard lock(source_lines_->mutex);
+        source_lines_->panel = connect_tab_;
+    }
     map_tab_ = new kestrow::AircraftTrackerApp(map_frame_, nullptr, true, settings_.map);
 
     map_check_timer_.setSingleShot(true);
@@ -90,6 +103,10 @@ Conmap::Conmap(ConmapSettings settings) : settings_(std::move(settings)) {
 Conmap::~Conmap() {
     map_check_timer_.stop();
     source_slot_->close();
+    {
+        const std::lock_guard lock(source_lines_->mutex);
+        source_lines_->panel = nullptr;
+    }
     // The panel first: its threads end (or are cut loose) before the map they might reach
     // through the factory goes.
     delete connect_tab_;

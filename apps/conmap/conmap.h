@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "apps/conmap/shared_source/shared_source_slot.h"
 #include "connect/tarvel_client_gui.h"
+#include "intake/simulator_data_source.h"
 #include "tracker/window/aircraft_tracker_app.h"
 
 class QCloseEvent;
@@ -23,6 +25,10 @@ class SimulatorDataSource;
 struct ConmapSettings {
     // The shared data source's UDP port; 0: a port the system chooses.
     int aerofly_port = DEFAULT_AEROFLY_PORT;
+    // The FSWidget port and the time-outs of the standard shared source; its status lines go
+    // to the Connect tab's log whatever print_line says.
+    int fswidget_port = FSWIDGET_PORT;
+    SimulatorDataSourceTuning source_tuning;
     // Makes the shared data source (stopped); empty: a SimulatorDataSource on aerofly_port.
     SharedSourceSlot::Maker make_source;
     TarvelClientGUISettings connect;
@@ -96,6 +102,13 @@ class Conmap : public QWidget {
     void _withdraw_position();
 
     ConmapSettings settings_;
+    // Where the shared source's status lines go: the Connect tab while it exists. The source's
+    // thread may outlive the tab, so the tab is reached only under the forwarder's lock.
+    struct SourceLines {
+        std::mutex mutex;
+        TarvelClientGUI* panel = nullptr;
+    };
+    std::shared_ptr<SourceLines> source_lines_ = std::make_shared<SourceLines>();
     std::shared_ptr<SharedSourceSlot> source_slot_;
     QTabWidget* notebook_ = nullptr;
     QWidget* connect_frame_ = nullptr;

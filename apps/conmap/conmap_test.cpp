@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -396,6 +397,60 @@ TEST_F(ConmapTest, ClosingWhileTheSimulatorIsSearchedForIsQuickAndLeavesNothingR
 
 // Pictures of both tabs while connected, for a person to look at: the Connect tab's report and
 // the Map tab with the own aircraft among the service's traffic over local tiles.
+TEST_F(ConmapTest, TheSharedSourcesRefusedFswidgetConnectionIsToldInTheConnectTabsLog) {
+    // The standard shared source, against a port on 127.0.0.1 that nothing listens on.
+    int refused_port = 0;
+    {
+        TcpListener listener(0, "127.0.0.1");
+        refused_port = listener.port();
+    }
+    settings.make_source = {};
+    settings.fswidget_port = refused_port;
+    settings.source_tuning.fswidget_connect_timeout_s = 0.5;
+    make_conmap();
+    ui<QRadioButton>("fswidget_radio")->click();
+    if (ui<QCheckBox>("auto_detect_checkbox")->isChecked()) {
+        ui<QCheckBox>("auto_detect_checkbox")->click();
+    }
+    entry("fswidget_ip_entry")->setText("127.0.0.1");
+    connect_button()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& line : log_messages()) {
+                if (line.startsWith("FSWidget connection failed: ") &&
+                    line.contains("retrying in")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000))
+        << log_messages().join('\n').toStdString();
+    EXPECT_EQ(conmap->simulator_data_source()->fswidget_port(), refused_port);
+}
+
+TEST_F(ConmapTest, TheWindowStopsAtASizeThatHoldsBothTabsWhole) {
+    Conmap& window = make_conmap();
+    window.resize(100, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == window.minimumSize(); }, 2000));
+    // Each tab in view gets at least what it needs: the Map tab its map, panel and stripe.
+    window.notebook()->setTabEnabled(1, true);
+    for (int index : {0, 1}) {
+        window.notebook()->setCurrentIndex(index);
+        QWidget* tab = index == 0 ? static_cast<QWidget*>(window.connect_tab())
+                                  : static_cast<QWidget*>(window.map_tab());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab->isVisible(); }, 2000));
+        QApplication::processEvents();
+        EXPECT_GE(tab->width(), tab->minimumSizeHint().width()) << index;
+        EXPECT_GE(tab->height(), tab->minimumSizeHint().height()) << index;
+        QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+        EXPECT_TRUE(window.grab().save(QString(TARVEL_SCREENSHOT_DIR) + "/conmap_minimum_" +
+                                       (index == 0 ? "connect" : "map") + "_tab.png"));
+    }
+    EXPECT_GE(window.map_tab()->map_widget()->width(), kestrow::MAP_MIN_WIDTH);
+    EXPECT_GE(window.map_tab()->map_widget()->height(), kestrow::MAP_MIN_HEIGHT);
+}
+
 TEST_F(ConmapTest, ScreenshotsOfBothTabsConnected) {
     const auto eddf = simfeed::find_airport("EDDF");
     const auto eddm = simfeed::find_airport("EDDM");

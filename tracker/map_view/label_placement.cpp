@@ -10,6 +10,7 @@ namespace tarvel::kestrow {
 namespace {
 
 constexpr double CELL_PX = 64.0;
+constexpr std::size_t CROWDED_CELL = 256;
 
 // The spots tried around an icon, as the label's top-left corner.
 std::array<QPointF, 8> spots(const QRectF& icon, const QSizeF& box) {
@@ -86,6 +87,12 @@ void LabelPlacer::for_cells(const QRectF& box, Visit&& visit) const {
 bool LabelPlacer::is_free(const QRectF& box, bool icons_count) const {
     bool free = true;
     for_cells(box, [&](std::size_t cell) {
+        // A cell this crowded (a parking apron at a small zoom) has no room for a label; not
+        // looking through it keeps a crowd from costing its square in comparisons.
+        if (icons_count && cells_[cell].size() > CROWDED_CELL) {
+            free = false;
+            return false;
+        }
         for (const int index : cells_[cell]) {
             const Occupied& taken = occupied_[index];
             if ((icons_count || !taken.icon) && overlaps(taken.box, box)) {

@@ -18,19 +18,19 @@ constexpr const char* MBTILES_PREFIX = "mbtiles:";
 // A tile file larger than this is no tile; reading it would only stall the map.
 constexpr qint64 MAX_TILE_BYTES = 4 * 1024 * 1024;
 
-QString local_path(const QString& spec) {
-    if (spec.startsWith(QLatin1String(MBTILES_PREFIX))) {
-        return spec.mid(int(qstrlen(MBTILES_PREFIX)));
+QString local_path(const QString& source_text) {
+    if (source_text.startsWith(QLatin1String(MBTILES_PREFIX))) {
+        return source_text.mid(int(qstrlen(MBTILES_PREFIX)));
     }
-    if (spec.startsWith(QLatin1String("file:"))) {
+    if (source_text.startsWith(QLatin1String("file:"))) {
         // {z} and friends are not escaped in a hand-written URL; keep them as they are.
-        return QUrl(spec)
+        return QUrl(source_text)
             .toLocalFile()
             .replace("%7Bz%7D", "{z}")
             .replace("%7Bx%7D", "{x}")
             .replace("%7By%7D", "{y}");
     }
-    return spec;
+    return source_text;
 }
 
 QString filled(QString path_template, const TileId& tile) {
@@ -130,8 +130,8 @@ class MBTilesSource final : public LocalTileSource {
 
 }  // namespace
 
-bool LocalTileSource::names_local_source(const QString& spec) {
-    const QString trimmed = spec.trimmed();
+bool LocalTileSource::names_local_source(const QString& source_text) {
+    const QString trimmed = source_text.trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith("http://", Qt::CaseInsensitive) ||
         trimmed.startsWith("https://", Qt::CaseInsensitive) || trimmed.startsWith("builtin:")) {
         return false;
@@ -139,9 +139,9 @@ bool LocalTileSource::names_local_source(const QString& spec) {
     return true;
 }
 
-std::unique_ptr<LocalTileSource> LocalTileSource::open(const QString& spec, QString* error) {
-    const QString path = local_path(spec.trimmed());
-    if (spec.trimmed().startsWith(QLatin1String(MBTILES_PREFIX)) ||
+std::unique_ptr<LocalTileSource> LocalTileSource::open(const QString& source_text, QString* error) {
+    const QString path = local_path(source_text.trimmed());
+    if (source_text.trimmed().startsWith(QLatin1String(MBTILES_PREFIX)) ||
         path.endsWith(".mbtiles", Qt::CaseInsensitive)) {
         if (!QFileInfo(path).isFile()) {
             if (error) {

@@ -22,9 +22,10 @@ class LocalTileSource {
 
     // The source a tile-server text names, when it names a local one: a path or file: URL, or
     // a file ending in ".mbtiles" (also as "mbtiles:PATH"). Nothing for http and https.
-    static bool names_local_source(const QString& spec);
+    static bool names_local_source(const QString& source_text);
     // Opens the source; nothing, with `error` set, when it cannot be read.
-    static std::unique_ptr<LocalTileSource> open(const QString& spec, QString* error = nullptr);
+    static std::unique_ptr<LocalTileSource> open(const QString& source_text,
+                                                 QString* error = nullptr);
 
     // The tile's image data, or nothing when the source has no such tile.
     virtual std::optional<QByteArray> read(const TileId& tile) = 0;

@@ -296,7 +296,13 @@ void MapView::paintEvent(QPaintEvent*) {
     notice_shown_ = shown.failed > 0;
     notice_box_ = QRectF();
     if (notice_shown_) {
-        notice_box_ = paint_notice(painter, view, font(), QString::fromLatin1(OFFLINE_NOTICE_TEXT));
+        // A tile source on disk that cannot be read says why.
+        const QString& source_error = loader_->source_error();
+        const QString text =
+            source_error.isEmpty()
+                ? QString::fromLatin1(OFFLINE_NOTICE_TEXT)
+                : QString("Tile source unavailable (%1): built-in map shown").arg(source_error);
+        notice_box_ = paint_notice(painter, view, font(), text);
     }
     if (!announcement_.isEmpty()) {
         const QRectF alert = paint_notice(painter, view, font(), announcement_,

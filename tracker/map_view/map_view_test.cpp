@@ -521,6 +521,8 @@ TEST_F(MapViewTest, TrailsFadeWithAgeAndAreKeptByKey) {
     const QColor old = image.pixelColor(60, 150);
     EXPECT_GT(fresh.red(), fresh.green() + 100) << "strong near the aircraft";
     EXPECT_LT(old.red() - old.green(), fresh.red() - fresh.green()) << "faded at the old end";
+    QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(image.save(QString(TARVEL_SCREENSHOT_DIR) + "/map_trail.png"));
 
     view.retain_trails([](const std::string& key) { return key == "BBBBBB"; });
     EXPECT_EQ(view.trail_count(), 1u);
@@ -556,6 +558,18 @@ TEST_F(MapViewTest, TheAttributionIsDrawnInsideTheViewAndItsWebLinksOpen) {
     view.set_attribution({});
     render(view);
     EXPECT_TRUE(view.drawn_attribution_box().isEmpty());
+}
+
+TEST_F(MapViewTest, ALocalTileSourceThatCannotBeReadShowsTheBuiltInMapAndSaysWhy) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(400, 300);
+    view.set_tile_server(QString::fromStdString((cache_.path() / "nowhere.mbtiles").string()));
+    view.set_zoom(6);
+    render(view);
+    render(view);
+    EXPECT_TRUE(view.offline_notice_shown());
+    EXPECT_FALSE(view.tile_loader().source_error().isEmpty());
+    EXPECT_EQ(view.last_tile_paint().from_basemap, view.last_tile_paint().tiles);
 }
 
 TEST_F(MapViewTest, OfflineScreenshotsForReview) {

@@ -86,14 +86,17 @@ qint64 TileDiskCache::expire() {
         entry.path = path;
         entry.size = info.size();
         entry.file_time_ms = info.lastModified().toMSecsSinceEpoch();
-        entry.url = fileMetaData(path).url();
-        entry.used = last_use_.value(entry.url, 0);
-        files_.insert(entry.url, path);
         total += entry.size;
         entries.push_back(std::move(entry));
     }
     if (total <= maximumCacheSize()) {
         return total;
+    }
+    // Only now, with tiles to evict, is each file's tile looked up (a read per file).
+    for (Entry& entry : entries) {
+        entry.url = fileMetaData(entry.path).url();
+        entry.used = last_use_.value(entry.url, 0);
+        files_.insert(entry.url, entry.path);
     }
     // Least recently used first: tiles untouched in this run by their file time, then the
     // tiles of this run in the order they were last used.

@@ -177,6 +177,13 @@ void TileLoader::request(const std::vector<TileId>& wanted) {
     if (LocalTileSource::names_local_source(url_template_)) {
         if (local_) {
             read_local(wanted);
+        } else {
+            // A source that cannot be opened delivers nothing: the view says so.
+            for (const TileId& tile : wanted) {
+                if (!recently_failed(tile)) {
+                    fail(tile);
+                }
+            }
         }
         return;
     }

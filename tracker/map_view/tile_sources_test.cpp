@@ -89,6 +89,8 @@ TEST(TileSources, AnMBTilesFileServesItsTilesAndNothingElse) {
 
     loader.set_tile_server(path_in(dir, "missing.mbtiles"));
     EXPECT_FALSE(loader.source_error().isEmpty());
+    loader.request({tile});
+    EXPECT_TRUE(loader.recently_failed(tile)) << "the map shows its notice";
     QFile not_sqlite(path_in(dir, "text.mbtiles"));
     ASSERT_TRUE(not_sqlite.open(QIODevice::WriteOnly));
     not_sqlite.write("just text, no database");
@@ -108,11 +110,11 @@ TEST(TileSources, AFolderOfTilesByTemplateOrByItself) {
     png.write(make_test_tile_png(TEST_TILE_LIGHT));
     png.close();
 
-    for (const QString& spec :
+    for (const QString& source_text :
          {root, root + "/{z}/{x}/{y}.png", "file://" + root + "/{z}/{x}/{y}.png"}) {
-        SCOPED_TRACE(spec.toStdString());
+        SCOPED_TRACE(source_text.toStdString());
         TileLoader loader(options_in(dir));
-        loader.set_tile_server(spec);
+        loader.set_tile_server(source_text);
         ASSERT_TRUE(loader.source_error().isEmpty()) << loader.source_error().toStdString();
         loader.request({{3, 4, 2}, {3, 4, 3}});
         EXPECT_EQ(centre_of(loader.cached({3, 4, 2})), TEST_TILE_LIGHT);

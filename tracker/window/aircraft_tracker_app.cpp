@@ -38,6 +38,9 @@ namespace tarvel::kestrow {
 
 namespace {
 
+// Between two emergencies announced on one line.
+const QString EMERGENCY_SEPARATOR = QStringLiteral("  |  ");
+
 // Where the map looks before anything has centred it: most of the world.
 constexpr double START_LAT = 30.0;
 constexpr double START_LON = 10.0;
@@ -155,8 +158,16 @@ QWidget* AircraftTrackerApp::build_content_area() {
     map_ = std::make_unique<TrackerMap>(content_frame_, options_.tiles, icon_folders_, receiver_,
                                         selection_, targets_.all());
     map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
+    map_->view()->setMinimumSize(MAP_MIN_WIDTH, MAP_MIN_HEIGHT);
     map_->set_on_emergency_start([this](const EmergencyStart& start) {
-        map_->view()->announce(QString::fromStdString(emergency_announcement(start)));
+        // Emergencies that begin while one is still shown join it (the last three).
+        QStringList shown =
+            map_->view()->announcement().split(EMERGENCY_SEPARATOR, Qt::SkipEmptyParts);
+        shown.append(QString::fromStdString(emergency_announcement(start)));
+        while (shown.size() > 3) {
+            shown.removeFirst();
+        }
+        map_->view()->announce(shown.join(EMERGENCY_SEPARATOR));
     });
     content->addWidget(map_->view(), 1);
     range_rings_ = std::make_unique<RangeRings>(map_->view());

@@ -94,7 +94,7 @@ std::optional<std::pair<double, double>> AircraftTrackerApp::get_own_tower_posit
             own = entry->data;
         }
     }
-    if (!own || !is_control_tower(*own)) {
+    if (!own || !map_->is_control_tower(*own)) {
         return std::nullopt;
     }
     return std::pair(own->latitude, own->longitude);

@@ -83,6 +83,10 @@ void BottomStripe::set_map_choices(const std::vector<MapOption>& choices) {
         map_selection_dropdown_->addItem(QString::fromStdString(option.name));
     }
     map_selection_dropdown_->setCurrentIndex(0);
+    // Never narrower than the longest tile-server name, which would otherwise be cut.
+    map_selection_dropdown_->setMinimumWidth(
+        std::max(map_selection_dropdown_->minimumWidth(),
+                 map_selection_dropdown_->minimumSizeHint().width()));
 }
 
 void BottomStripe::name_fields() {

@@ -13,6 +13,10 @@ inline constexpr int WINDOW_BASE_HEIGHT = 1000;
 // The map view's requested size in pixels.
 inline constexpr int MAP_SIZE_WIDTH = 800;
 inline constexpr int MAP_SIZE_HEIGHT = 600;
+// The map view's smallest size in pixels: room for the scale, the attribution and a few
+// markers; the window cannot be made smaller than this plus the panel and the stripe.
+inline constexpr int MAP_MIN_WIDTH = 320;
+inline constexpr int MAP_MIN_HEIGHT = 240;
 // The information panel's width in pixels: at start, and the bounds of a drag.
 inline constexpr int DEFAULT_RIGHT_PANEL_WIDTH = 400;
 inline constexpr int MIN_RIGHT_PANEL_WIDTH = 200;

@@ -134,13 +134,13 @@ TEST_F(MapFeatures, AnEmergencyIsMarkedLabelledListedAndAnnouncedOnce) {
     map.update_aircraft_position();
 
     EXPECT_EQ(marker_text("AA0001"), "7000 DLH1 EDDH/EKCH 4NM FL240");
-    EXPECT_EQ(marker_text("AA0002"), "EMERGENCY 7700 DLH4AB EDDH/EKCH 6NM FL240");
-    EXPECT_EQ(marker_text("AA0003"), "HIJACK 7500 SAS22 EDDH/EKCH 11NM FL240");
-    // Both began at the same refresh; the later announcement stands.
+    EXPECT_EQ(marker_text("AA0002"), "EMERGENCY\n7700 DLH4AB EDDH/EKCH 6NM FL240");
+    EXPECT_EQ(marker_text("AA0003"), "HIJACK\n7500 SAS22 EDDH/EKCH 11NM FL240");
+    // Both began at the same refresh: one line names both.
     const QString announced = map.map_widget()->announcement();
-    EXPECT_TRUE(announced == "EMERGENCY: DLH4AB (AA0002) squawks 7700" ||
-                announced == "HIJACK: SAS22 (AA0003) squawks 7500")
+    EXPECT_TRUE(announced.contains("EMERGENCY: DLH4AB (AA0002) squawks 7700"))
         << announced.toStdString();
+    EXPECT_TRUE(announced.contains("HIJACK: SAS22 (AA0003) squawks 7500"));
     save("map_emergency_announced.png");
     map.map_widget()->announce("");
     map.update_aircraft_position();

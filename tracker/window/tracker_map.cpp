@@ -57,7 +57,9 @@ TrackerMap::TrackerMap(QWidget* parent, const TileLoaderOptions& tiles,
 void TrackerMap::update_traffic_markers(const TrafficMap& traffic) {
     const std::shared_ptr<UDPReceiver> receiver = receiver_.current();
     const std::shared_ptr<const GPSData> gps = receiver ? receiver->latest_gps_data() : nullptr;
-    if (gps) {
+    if (!terminal_debug_enabled(CHANNEL_KESTROW)) {
+        // no line is built for a channel nobody reads
+    } else if (gps) {
         debug("Own position for distances: " + format_fixed(gps->latitude, 6) + ", " +
               format_fixed(gps->longitude, 6));
     } else {
@@ -110,8 +112,9 @@ void TrackerMap::update_traffic_markers(const TrafficMap& traffic) {
             tower ? std::nullopt : emergency_for_squawk(record.squawk_code);
         std::string label = marker_label(address, record, tower, own_position);
         if (emergency) {
-            // In front, so that a long label cut at its end still says it.
-            label = std::string(emergency_tag(*emergency)) + " " + label;
+            // A line of its own above the label, so that a long label cut at its end never
+            // loses it.
+            label = std::string(emergency_tag(*emergency)) + "\n" + label;
         }
         place_marker(address, record, icon, kind, rotation_deg, z, label);
         const int priority = selected == address ? SELECTED_LABEL

@@ -50,6 +50,10 @@ class TrackerMap {
     void set_on_emergency_start(std::function<void(const EmergencyStart&)> on_start) {
         on_emergency_start_ = std::move(on_start);
     }
+    // The tower test for a record, judged again only when the record changed.
+    bool is_control_tower(const AirTrafficData& record) {
+        return tower_verdicts_.is_control_tower(record);
+    }
     // Trails: the selected aircraft's always, every aircraft's when this is on.
     void set_all_trails(bool on);
     bool all_trails() const { return all_trails_; }
