@@ -75,7 +75,8 @@ function(tarvel_library name)
         tarvel_expose_headers(${name}_testing INTERFACE ${test_headers})
         target_link_libraries(${name}_testing INTERFACE ${name} ${ARG_TEST_LIBS} test_support)
         if(ARG_QT)
-            target_link_libraries(${name}_testing INTERFACE test_support_qt)
+            # Qt's test helpers, not test_support_qt: that one brings a main of its own.
+            target_link_libraries(${name}_testing INTERFACE Qt6::Test)
         endif()
     endif()
     if(NOT tests)
@@ -102,6 +103,20 @@ function(tarvel_library name)
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/tests
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tarvel_program(<name> SOURCES <file>... [LIBS <lib>...])
+#
+# A program from the listed .cpp and .h files of the calling folder, seeing its own headers and
+# those of the libraries it links.
+function(tarvel_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    set(headers ${ARG_SOURCES})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    add_executable(${name} ${ARG_SOURCES})
+    tarvel_expose_headers(${name} PRIVATE ${headers})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    _tarvel_claim(${ARG_SOURCES})
 endfunction()
 
 # tarvel_sources(<file>...): files of the calling folder that belong to a target made there by

@@ -32,8 +32,10 @@ void TrailLayer::set_trail(const std::string& key, const std::vector<TrailPoint>
            trail.points[drop + same].position == points[same].position) {
         ++same;
     }
-    std::vector<QPointF> unit(trail.unit.begin() + long(drop),
-                              trail.unit.begin() + long(drop + same));
+    // In place: no allocation once a trail has grown.
+    std::vector<QPointF>& unit = trail.unit;
+    unit.erase(unit.begin(), unit.begin() + long(drop));
+    unit.resize(same);
     for (std::size_t i = same; i < points.size(); ++i) {
         QPointF p = lat_lon_to_unit(points[i].position);
         // A trail across the 180th meridian stays in one piece.
@@ -43,7 +45,6 @@ void TrailLayer::set_trail(const std::string& key, const std::vector<TrailPoint>
         unit.push_back(p);
     }
     trail.points = points;
-    trail.unit = std::move(unit);
     trail.bounds = QRectF();
     if (!trail.unit.empty()) {
         double x0 = trail.unit.front().x(), x1 = x0, y0 = trail.unit.front().y(), y1 = y0;
@@ -78,6 +79,8 @@ void TrailLayer::paint(QPainter& painter, const MapViewport& viewport) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, smooth);
     painter.setBrush(Qt::NoBrush);
+    // A crowd fades in two steps instead of four: half the lines to draw.
+    const int steps = trails_.size() > 2000 ? 2 : FADE_STEPS;
     bands_.resize(FADE_STEPS);
     for (const auto& [key, trail] : trails_) {
         if (trail.unit.size() < 2) {
@@ -107,8 +110,7 @@ void TrailLayer::paint(QPainter& painter, const MapViewport& viewport) {
                 now_s_ - trail.points[i + 1].time_s >= max_age_s_) {
                 continue;
             }
-            const int band =
-                std::clamp(int(std::max(0.0, age) / max_age_s_ * FADE_STEPS), 0, FADE_STEPS - 1);
+            const int band = std::clamp(int(std::max(0.0, age) / max_age_s_ * steps), 0, steps - 1);
             const QPointF at = viewport.to_screen(trail.unit[i] + QPointF(shift, 0));
             // Points closer than a few pixels to the last one drawn add nothing visible; the
             // newest point and each band's first are always drawn.
@@ -125,12 +127,12 @@ void TrailLayer::paint(QPainter& painter, const MapViewport& viewport) {
             last_drawn = at;
             current = band;
         }
-        for (int band = 0; band < FADE_STEPS; ++band) {
+        for (int band = 0; band < steps; ++band) {
             if (bands_[band].size() < 2) {
                 continue;
             }
             QColor colour = trail.style.colour;
-            colour.setAlphaF(colour.alphaF() * (1.0 - double(band) / FADE_STEPS));
+            colour.setAlphaF(colour.alphaF() * (1.0 - double(band) / steps));
             // Many trails are drawn with one-pixel lines: a wide pen costs a stroker run per
             // line, which two thousand trails cannot afford; a trail styled wider stays so.
             const double width = smooth || trail.style.width_px > 1.5 ? trail.style.width_px : 0.0;
