@@ -18,6 +18,7 @@
 #include "connect/workers/ui_post.h"
 #include "intake/gps_data.h"
 #include "support/clock.h"
+#include "support/program_info.h"
 #include "uplink/tarvel_client.h"
 
 class QCheckBox;
@@ -86,7 +87,7 @@ class TarvelClientGUI : public QWidget {
     Q_OBJECT
   public:
     static constexpr const char* APP_NAME = "Tarvel Client";
-    static constexpr const char* APP_VERSION = "3.2.0";
+    static constexpr const char* APP_VERSION = SUITE_VERSION;
     // Period of the status tick and of the health request while connected, milliseconds.
     static constexpr int STATUS_UPDATE_INTERVAL = 1000;
     static constexpr int HEALTH_CHECK_INTERVAL = 5000;

@@ -10,9 +10,7 @@
 #include <thread>
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/testing/child_process.h"
 #endif
 
 #include "flight/ledger_wip_recovery.h"
@@ -609,26 +607,13 @@ TEST_F(WendraLedgerTest, AFailedRenameLeavesTheFinishedFlightForTheNextStart) {
 
 #ifndef _WIN32
 TEST_F(WendraLedgerTest, TheFlightOfAKilledProgramIsLeftAloneUntilItIsGone) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // Static: the child keeps its flight open until it is killed.
+    testing::HoldingChild child([&] {
         apply_cli_terminal_debug("none");
-        WendraLedger ledger(true, std::string("a320"), clock);
+        static WendraLedger ledger(true, std::string("a320"), clock);
         ledger._wendra_ledger_on_departing();
-        char done = 1;
-        if (write(ready[1], &done, 1) != 1) {
-            _exit(1);
-        }
-        for (;;) {
-            pause();
-        }
-    }
-    close(ready[1]);
-    char done = 0;
-    ASSERT_EQ(read(ready[0], &done, 1), 1);
-    close(ready[0]);
+    });
+    ASSERT_TRUE(child.holding());
     auto names = files_in(dir.path());
     ASSERT_EQ(names.size(), 1u);
     ASSERT_TRUE(is_wip_name(names[0]));
@@ -636,9 +621,7 @@ TEST_F(WendraLedgerTest, TheFlightOfAKilledProgramIsLeftAloneUntilItIsGone) {
     ::testing::internal::CaptureStdout();
     recover_ledger_wip_files(dir.path());
     EXPECT_EQ(files_in(dir.path()), names);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(child.kill());
     recover_ledger_wip_files(dir.path());
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(files_in(dir.path()).empty());

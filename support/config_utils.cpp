@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -58,27 +59,6 @@ void for_each_config(Visit&& visit) {
     }
 }
 
-// The trimmed non-blank string value of `key` from the first file that has one.
-std::optional<std::string> first_text_value(const char* key) {
-    std::optional<std::string> found;
-    for_each_config([&](const nlohmann::json& config) {
-        if (!config.is_object()) {
-            return false;
-        }
-        auto it = config.find(key);
-        if (it == config.end() || !it->is_string()) {
-            return false;
-        }
-        std::string value = trim(it->get<std::string>());
-        if (value.empty()) {
-            return false;
-        }
-        found = std::move(value);
-        return true;
-    });
-    return found;
-}
-
 }  // namespace
 
 std::string _get_base_dir() {
@@ -119,12 +99,40 @@ std::optional<nlohmann::json> _load_config_file(const std::string& filename) {
     return parsed;
 }
 
+std::optional<nlohmann::json> first_config_value(
+    const char* key, const std::function<bool(const nlohmann::json&)>& accept) {
+    std::optional<nlohmann::json> found;
+    for_each_config([&](const nlohmann::json& config) {
+        if (!config.is_object()) {
+            return false;
+        }
+        auto it = config.find(key);
+        if (it == config.end() || !accept(*it)) {
+            return false;
+        }
+        found = *it;
+        return true;
+    });
+    return found;
+}
+
+std::optional<std::string> first_config_text(const char* key) {
+    const std::optional<nlohmann::json> value =
+        first_config_value(key, [](const nlohmann::json& v) {
+            return v.is_string() && !trim(v.get<std::string>()).empty();
+        });
+    if (!value) {
+        return std::nullopt;
+    }
+    return trim(value->get<std::string>());
+}
+
 std::optional<std::string> get_pondro_api_key() {
-    return first_text_value("api_key");
+    return first_config_text("api_key");
 }
 
 std::string get_server_url() {
-    return first_text_value("server").value_or(DEFAULT_SERVER_URL);
+    return first_config_text("server").value_or(DEFAULT_SERVER_URL);
 }
 
 bool get_debug_api_requests() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,13 @@ void set_base_dir_for_testing(std::optional<std::string> dir);
 
 // The parsed JSON of `filename` in the base folder; nothing when it is missing or unreadable.
 std::optional<nlohmann::json> _load_config_file(const std::string& filename);
+
+// The value of `key` in the first configuration file whose value `accept` takes; nothing when
+// no file has one.
+std::optional<nlohmann::json> first_config_value(
+    const char* key, const std::function<bool(const nlohmann::json&)>& accept);
+// The string value of `key` in the first configuration file that has a non-blank one, trimmed.
+std::optional<std::string> first_config_text(const char* key);
 
 // The "api_key" of the first file that has a non-blank one, trimmed.
 std::optional<std::string> get_pondro_api_key();

@@ -7,9 +7,7 @@
 #include "support/testing/temp_dir.h"
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/testing/child_process.h"
 #endif
 
 namespace tarvel {
@@ -77,28 +75,11 @@ TEST(LockedFileTest, MovedFromFileHoldsNothingAndTheNewOwnerKeepsTheLock) {
 TEST(LockedFileTest, AnotherProcessHoldsTheLockUntilItIsKilled) {
     testing::TempDir dir;
     const fs::path path = dir.path() / "child.csv";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto held = LockedFile::create_new(path);
-        char done = 1;
-        if (write(ready[1], &done, 1) != 1) {
-            _exit(1);
-        }
-        for (;;) {
-            pause();
-        }
-    }
-    close(ready[1]);
-    char done = 0;
-    ASSERT_EQ(read(ready[0], &done, 1), 1);
-    close(ready[0]);
+    // Static: the child keeps the lock until it is killed.
+    testing::HoldingChild child([&] { static auto held = LockedFile::create_new(path); });
+    ASSERT_TRUE(child.holding());
     EXPECT_FALSE(LockedFile::try_lock_existing(path));
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(child.kill());
     EXPECT_TRUE(LockedFile::try_lock_existing(path));
 }
 #endif

@@ -11,6 +11,8 @@
 #include "support/clock.h"
 #include "support/config_utils.h"
 #include "support/net_socket.h"
+#include "support/testing/eventually.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -20,20 +22,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using standin::Fault;
+using testing::eventually;
 
 const std::string KEY = "matrix-Kq7Zr2-key";
 
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 15000ms) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
+// A fault case may have to wait out a request that times out, so waits allow more than usual.
+constexpr auto WAIT = 15000ms;
 
 // A fault on the reports only (PUT /api/position), so the withdrawal at stop still works.
 Fault on_reports(Fault fault) {
@@ -57,10 +51,7 @@ void set_report_fault(standin::Service& service, Fault fault) {
 class ReportFaultMatrix : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         set_base_dir_for_testing(program_dir.path().string());
         source = std::make_shared<SimulatorDataSource>(DataSourceType::UDP, 0);
         source->start();
@@ -181,7 +172,7 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
     options.data_source = source;
     client = std::make_unique<TarvelClient>(options, clock);
     client->start();
-    ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 2; }));
+    ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 2; }, WAIT));
 
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,17 +181,19 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
         const int sent = client->messages_sent();
         c.begin(*service);
         if (c.fails) {
-            ASSERT_TRUE(eventually([&] { return client->http_errors() > errors; }));
+            ASSERT_TRUE(eventually([&] { return client->http_errors() > errors; }, WAIT));
             EXPECT_GE(client->report_status().consecutive_failures, 1);
             EXPECT_FALSE(client->report_status().last_reason.empty());
         } else {
-            ASSERT_TRUE(eventually([&] { return client->messages_sent() >= sent + 2; }));
+            ASSERT_TRUE(eventually([&] { return client->messages_sent() >= sent + 2; }, WAIT));
         }
         c.end(*service);
         const double recovered_at = clock.now();
         const int sent_before_recovery = client->messages_sent();
-        ASSERT_TRUE(eventually([&] { return client->messages_sent() > sent_before_recovery; }));
-        ASSERT_TRUE(eventually([&] { return client->messages_sent() > sent_before_recovery + 1; }));
+        ASSERT_TRUE(
+            eventually([&] { return client->messages_sent() > sent_before_recovery; }, WAIT));
+        ASSERT_TRUE(
+            eventually([&] { return client->messages_sent() > sent_before_recovery + 1; }, WAIT));
         const std::string out = ::testing::internal::GetCapturedStdout();
 
         for (const std::string& line : c.expected) {

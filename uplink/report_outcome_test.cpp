@@ -7,6 +7,8 @@
 
 #include "support/clock.h"
 #include "support/config_utils.h"
+#include "support/testing/eventually.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/standin/service.h"
 #include "uplink/tarvel_client.h"
@@ -15,20 +17,9 @@ namespace tarvel {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::eventually;
 
 constexpr const char* KEY = "outcome-key-1";
-
-template <typename Pred>
-bool eventually(Pred done, std::chrono::milliseconds timeout = 5000ms) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
 
 TEST(ReportOutcome, FailureReasonsAndWhichFlightPlansAreWorthSendingAgain) {
     struct Case {
@@ -63,10 +54,7 @@ TEST(ReportOutcome, FailureReasonsAndWhichFlightPlansAreWorthSendingAgain) {
 class ClientOutcomeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         set_base_dir_for_testing(program_dir.path().string());
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "apps/conmap/shared_source/shared_source_slot.h"
 #include "connect/tarvel_client_gui.h"
 #include "intake/simulator_data_source.h"
+#include "support/program_info.h"
 #include "tracker/window/aircraft_tracker_app.h"
 
 class QCloseEvent;
@@ -55,7 +56,7 @@ class Conmap : public QWidget {
     Q_OBJECT
   public:
     static constexpr const char* APP_NAME = "Tarvel";
-    static constexpr const char* APP_VERSION = "3.2.0";
+    static constexpr const char* APP_VERSION = SUITE_VERSION;
 
     explicit Conmap(ConmapSettings settings = {});
     ~Conmap() override;

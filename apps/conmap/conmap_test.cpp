@@ -32,6 +32,7 @@
 #include "support/net_socket.h"
 #include "support/terminal_debug.h"
 #include "support/testing/held_udp_port.h"
+#include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
 #include "tools/simfeed/airports.h"
 #include "tools/standin/service.h"
@@ -54,10 +55,7 @@ class ConmapTest : public ::testing::Test {
     void SetUp() override {
         set_base_dir_for_testing(dir.path().string());
         apply_cli_terminal_debug("none");
-        standin::ServiceOptions options;
-        options.api_keys = {KEY};
-        service = std::make_unique<standin::Service>(options);
-        service->start();
+        service = testing::start_standin_with_key(KEY);
         dir.write("pondro.json", R"({"api_key": ")" + std::string(KEY) + R"(", "server": ")" +
                                      service->base_url() + R"("})");
 

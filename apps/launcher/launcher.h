@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/launcher/prerequisites.h"
+#include "support/program_info.h"
 
 class QLabel;
 class QPushButton;
@@ -52,7 +53,7 @@ class Launcher : public QWidget {
     Q_OBJECT
   public:
     static constexpr const char* APP_NAME = "Tarvel Launcher";
-    static constexpr const char* APP_VERSION = "3.2.0";
+    static constexpr const char* APP_VERSION = SUITE_VERSION;
     static constexpr int MIN_BUTTON_WIDTH = 30;
 
     explicit Launcher(LauncherSettings settings = {});

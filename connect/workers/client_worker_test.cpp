@@ -79,6 +79,17 @@ class ClientWorkerTest : public ::testing::Test {
         }
         ui.run_pending();
     }
+    // Ends the last case's worker and client, so that the next case starts from nothing.
+    void start_over() {
+        finish();
+        if (client) {
+            client->stop();
+        }
+        lines.clear();
+        worker_done = false;
+        control.cancelled = false;
+        control.wake.clear();
+    }
 
     testing::TempDir program_dir;
     std::unique_ptr<standin::Service> service;
@@ -205,14 +216,7 @@ TEST_F(ClientWorkerTest, AnOddKeyCheckAnswerIsReportedAndTheClientStartsAnyway) 
          {"Warning: API key check returned status 500", "Response: <html>busy</html>"}},
     };
     for (Case c : cases) {
-        finish();
-        if (client) {
-            client->stop();
-        }
-        lines.clear();
-        worker_done = false;
-        control.cancelled = false;
-        control.wake.clear();
+        start_over();
         c.fault.method = "PUT";
         c.fault.remaining = 1;  // only the key check; the client's own reports pass
         service->set_fault("/api/position", c.fault);
@@ -254,14 +258,7 @@ TEST_F(ClientWorkerTest, TheKeyQuotedBackByTheServiceNeverReachesTheLog) {
     const std::string quoted_detail = R"({"detail": "no such key: )" + std::string(KEY) + "\"}";
     const std::string quoted_text = std::string(195, '.') + KEY;
     for (const std::string& body : {quoted_detail, quoted_text}) {
-        finish();
-        if (client) {
-            client->stop();
-        }
-        lines.clear();
-        worker_done = false;
-        control.cancelled = false;
-        control.wake.clear();
+        start_over();
         standin::Fault fault = standin::Fault::text_body(body, 500);
         fault.method = "PUT";
         fault.remaining = 1;

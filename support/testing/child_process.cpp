@@ -148,6 +148,44 @@ bool ChildProcess::running() {
     return exit_code_ < 0 && wait(std::chrono::milliseconds(0)) < 0;
 }
 
+HoldingChild::HoldingChild(const std::function<void()>& hold) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ready[0]);
+        hold();
+        const char done = 1;
+        if (write(ready[1], &done, 1) != 1) {
+            _exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char done = 0;
+    holding_ = pid_ > 0 && read(ready[0], &done, 1) == 1;
+    close(ready[0]);
+}
+
+HoldingChild::~HoldingChild() {
+    kill();
+}
+
+bool HoldingChild::kill() {
+    if (pid_ <= 0) {
+        return false;
+    }
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    const bool reaped = waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return reaped;
+}
+
 int free_tcp_port() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};

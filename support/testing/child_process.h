@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +43,26 @@ class ChildProcess {
     std::string output_;
     bool output_closed_ = false;
     std::thread reader_;
+};
+
+// A forked copy of the test process that runs `hold` (takes a lock, opens a file, ...) and then
+// waits to be killed, as a program killed in the middle of its work would leave things. The
+// constructor returns once `hold` has run in the child; the destructor kills it if still alive.
+class HoldingChild {
+  public:
+    explicit HoldingChild(const std::function<void()>& hold);
+    ~HoldingChild();
+    HoldingChild(const HoldingChild&) = delete;
+    HoldingChild& operator=(const HoldingChild&) = delete;
+
+    // Whether the child was forked and has run `hold`.
+    bool holding() const { return holding_; }
+    // Ends the child with SIGKILL and waits for it; false when there was none to reap.
+    bool kill();
+
+  private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
 };
 
 // A TCP port on 127.0.0.1 that was free a moment ago.

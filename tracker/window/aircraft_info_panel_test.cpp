@@ -13,10 +13,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <mutex>
-
+#include "support/testing/fixed_traffic.h"
 #include "support/testing/standin_service.h"
-#include "tools/standin/traffic_source.h"
 #include "tracker/window/target_settings_section.h"
 #include "tracker/window/tracker_window_fixture.h"
 
@@ -25,26 +23,7 @@ namespace {
 
 constexpr const char* KEY = "test-key-1";
 
-// Traffic that the stand-in service answers with, besides its users' own.
-class FixedTraffic : public standin::TrafficSource {
-  public:
-    void set(std::vector<standin::TrafficAircraft> aircraft) {
-        std::lock_guard lock(mutex_);
-        aircraft_ = std::move(aircraft);
-    }
-    std::vector<standin::TrafficAircraft> aircraft_at(double now_s) override {
-        std::lock_guard lock(mutex_);
-        std::vector<standin::TrafficAircraft> answer = aircraft_;
-        for (standin::TrafficAircraft& one : answer) {
-            one.last_update_s = now_s;
-        }
-        return answer;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<standin::TrafficAircraft> aircraft_;
-};
+using tarvel::testing::FixedTraffic;
 
 class InfoPanelAndTargets : public TrackerWindowTest {
   protected:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "support/program_info.h"
+
 // The traffic map window's fixed settings.
 
 namespace tarvel::kestrow {
 
 inline constexpr const char* APP_NAME = "Kestrow";
-inline constexpr const char* APP_VERSION = "3.2.0";
+inline constexpr const char* APP_VERSION = SUITE_VERSION;
 // The standalone window's base size before display scaling, width x height in pixels.
 inline constexpr const char* WINDOW_SIZE = "1200x1000";
 inline constexpr int WINDOW_BASE_WIDTH = 1200;

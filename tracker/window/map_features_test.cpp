@@ -14,12 +14,11 @@
 #include <QTreeView>
 
 #include <cmath>
-#include <mutex>
 #include <random>
 
+#include "support/testing/fixed_traffic.h"
 #include "support/testing/standin_service.h"
 #include "tools/standin/service.h"
-#include "tools/standin/traffic_source.h"
 #include "tracker/map_view/test_tile_server.h"
 #include "tracker/window/tracker_window_fixture.h"
 #include "tracker/window/traffic_list_window.h"
@@ -29,25 +28,7 @@ namespace {
 
 constexpr const char* KEY = "test-key-1";
 
-class FixedTraffic : public standin::TrafficSource {
-  public:
-    void set(std::vector<standin::TrafficAircraft> aircraft) {
-        std::lock_guard lock(mutex_);
-        aircraft_ = std::move(aircraft);
-    }
-    std::vector<standin::TrafficAircraft> aircraft_at(double now_s) override {
-        std::lock_guard lock(mutex_);
-        std::vector<standin::TrafficAircraft> answer = aircraft_;
-        for (standin::TrafficAircraft& one : answer) {
-            one.last_update_s = now_s;
-        }
-        return answer;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<standin::TrafficAircraft> aircraft_;
-};
+using tarvel::testing::FixedTraffic;
 
 standin::TrafficAircraft aircraft(const std::string& address, const std::string& callsign,
                                   const std::string& squawk, double lat, double lon) {

@@ -1,8 +1,9 @@
 #include "tracker/window/stripe_settings.h"
 
-#include <charconv>
 #include <cmath>
+#include <variant>
 
+#include "support/number_text.h"
 #include "support/text.h"
 #include "tracker/float_text.h"
 #include "tracker/udp_receiver.h"
@@ -10,23 +11,11 @@
 namespace tarvel::kestrow {
 
 std::optional<double> read_number(std::string_view text) {
-    const std::string trimmed = trim(text);
-    std::string_view digits = trimmed;
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-            return std::nullopt;
-        }
+    const std::variant<double, std::string> parsed = parse_decimal_number(text);
+    if (const double* value = std::get_if<double>(&parsed)) {
+        return *value;
     }
-    if (digits.empty()) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return std::nullopt;
 }
 
 double read_traffic_radius(std::string_view text) {

@@ -11,8 +11,8 @@
 namespace tarvel::kestrow {
 
 // A number as typed: blanks around it are ignored, an optional sign, decimals and an exponent
-// are allowed ("12500", "-5", "2.5", "1e3"). Nothing for any other text, a decimal comma
-// included. "inf" and "nan" are read, and left to the callers' finiteness checks.
+// are allowed ("12500", "-5", "2.5", "1e3"). Nothing for any other text, a decimal comma,
+// "inf" and "nan" included, and for a number too large for a double.
 std::optional<double> read_number(std::string_view text);
 
 // The query radius from its entry: 12500.0 for an empty entry, for 0 or less, for more than
