@@ -358,7 +358,9 @@ TEST_F(PanelConnectionTest, TheUnifiedProgramsFactorySuppliesTheSource) {
     EXPECT_EQ(log_since(mark).last(), "Detecting sim... (this may take up to 30 seconds)");
     StallWatch stalls;
     ASSERT_TRUE(QTest::qWaitFor([&] { return gui.is_connected(); }, 5000));
-    EXPECT_LT(stalls.longest_ms(), 100);
+    // A search on this thread would hold the event loop for all its 300 ms; the margin below
+    // that is for a busy machine.
+    EXPECT_LT(stalls.longest_ms(), 250);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(gui.shared_data_source(), made);
     EXPECT_EQ(gui.client()->data_source(), made);

@@ -80,6 +80,11 @@ void MapView::set_attribution(std::vector<AttributionPart> parts) {
     update();
 }
 
+void MapView::set_basemap_attribution(std::vector<AttributionPart> parts) {
+    basemap_attribution_ = std::move(parts);
+    update();
+}
+
 void MapView::set_tile_subdomains(const QStringList& subdomains) {
     loader_->set_subdomains(subdomains);
 }
@@ -291,8 +296,20 @@ void MapView::paintEvent(QPaintEvent*) {
     markers_.set_reserved_areas({scale_box_, attribution_box_, notice_box_});
     markers_.paint(painter, view);
     scale_box_ = paint_scale_and_zoom(painter, view, font());
-    attribution_box_ = paint_attribution(painter, view, font(), attribution_, attribution_links_,
-                                         scale_box_.right() + 8.0);
+    // The line credits what is on show: the provider, the basemap where it fills in, or both.
+    drawn_attribution_ = attribution_;
+    if (shown.from_basemap > 0 && !basemap_attribution_.empty() &&
+        drawn_attribution_ != basemap_attribution_) {
+        if (shown.from_basemap >= shown.tiles) {
+            drawn_attribution_.clear();
+        } else if (!drawn_attribution_.empty()) {
+            drawn_attribution_.push_back({QStringLiteral(" \u00b7 "), {}});
+        }
+        drawn_attribution_.insert(drawn_attribution_.end(), basemap_attribution_.begin(),
+                                  basemap_attribution_.end());
+    }
+    attribution_box_ = paint_attribution(painter, view, font(), drawn_attribution_,
+                                         attribution_links_, scale_box_.right() + 8.0);
     notice_shown_ = shown.failed > 0;
     notice_box_ = QRectF();
     if (notice_shown_) {

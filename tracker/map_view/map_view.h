@@ -54,6 +54,11 @@ class MapView : public QWidget {
     // provider's pages (http and https only).
     void set_attribution(std::vector<AttributionPart> parts);
     const std::vector<AttributionPart>& attribution() const { return attribution_; }
+    // The built-in basemap's line: drawn instead of the provider's while every tile in view
+    // comes from the basemap (the provider cannot be reached), after it while some do.
+    void set_basemap_attribution(std::vector<AttributionPart> parts);
+    // The line the last paint drew.
+    const std::vector<AttributionPart>& drawn_attribution() const { return drawn_attribution_; }
     void set_link_opener(LinkOpener opener) { link_opener_ = std::move(opener); }
     // What the last paint showed: the corner boxes, and whether the offline notice was up.
     QRectF drawn_attribution_box() const { return attribution_box_; }
@@ -190,6 +195,8 @@ class MapView : public QWidget {
     QTimer retry_timer_;
     QTimer tile_repaint_timer_;
     std::vector<AttributionPart> attribution_;
+    std::vector<AttributionPart> basemap_attribution_;
+    std::vector<AttributionPart> drawn_attribution_;
     LinkOpener link_opener_;
     std::vector<DrawnLink> attribution_links_;
     QRectF attribution_box_;

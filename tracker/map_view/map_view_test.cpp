@@ -560,6 +560,41 @@ TEST_F(MapViewTest, TheAttributionIsDrawnInsideTheViewAndItsWebLinksOpen) {
     EXPECT_TRUE(view.drawn_attribution_box().isEmpty());
 }
 
+TEST_F(MapViewTest, TheAttributionCreditsWhatIsOnShowTheProviderOrTheBuiltInMap) {
+    const std::vector<AttributionPart> provider{{"\u00a9 OpenStreetMap contributors", {}}};
+    const std::vector<AttributionPart> basemap{
+        {"Made with Natural Earth", QUrl("https://www.naturalearthdata.com/")}};
+    TestTileServer server;
+    const QString refused =
+        QString("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(tarvel::testing::free_tcp_port());
+    struct Case {
+        const char* what;
+        QString tile_server;
+        std::vector<AttributionPart> attribution;
+        std::vector<AttributionPart> drawn;
+    };
+    for (const Case& c :
+         {Case{"tiles arrive", server.url_template(), provider, provider},
+          Case{"the provider is unreachable", refused, provider, basemap},
+          Case{"the built-in map is chosen", BUILTIN_BASEMAP_TEMPLATE, basemap, basemap}}) {
+        SCOPED_TRACE(c.what);
+        MapView view(nullptr, options_in(cache_));
+        view.resize(512, 512);
+        view.set_tile_server(c.tile_server);
+        view.set_attribution(c.attribution);
+        view.set_basemap_attribution(basemap);
+        view.set_zoom(1);
+        view.set_position(0.0, 0.0);
+        render(view);
+        TileLoader& loader = view.tile_loader();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loader.in_flight() == 0 && loader.queued() == 0; },
+                                    10000));
+        render(view);
+        EXPECT_EQ(view.drawn_attribution(), c.drawn);
+        EXPECT_FALSE(view.drawn_attribution_box().isEmpty());
+    }
+}
+
 TEST_F(MapViewTest, ALocalTileSourceThatCannotBeReadShowsTheBuiltInMapAndSaysWhy) {
     MapView view(nullptr, options_in(cache_));
     view.resize(400, 300);

@@ -159,6 +159,7 @@ QWidget* AircraftTrackerApp::build_content_area() {
                                         selection_, targets_.all());
     map_->set_on_marker_click([this](MarkerId marker) { on_aircraft_marker_click(marker); });
     map_->view()->setMinimumSize(MAP_MIN_WIDTH, MAP_MIN_HEIGHT);
+    map_->view()->set_basemap_attribution(attribution_for(OFFLINE_MAP_NAME));
     map_->set_on_emergency_start([this](const EmergencyStart& start) {
         // Emergencies that begin while one is still shown join it (the last three).
         QStringList shown =

@@ -29,6 +29,9 @@ namespace tarvel::kestrow {
 
 namespace {
 
+// The read-only callsign holds a controller's whole callsign ("ATC_EDDF_GROUND").
+constexpr int CALLSIGN_CHARS = 16;
+
 QLineEdit* make_entry(QWidget* parent, int chars, const QString& text = {}) {
     auto* entry = new QLineEdit(text, parent);
     entry->setFixedWidth(chars_width(entry, chars) + 12);
@@ -201,7 +204,7 @@ QHBoxLayout* BottomStripe::build_credentials_row(QWidget* frame) {
 QHBoxLayout* BottomStripe::build_source_row(QWidget* frame) {
     auto* row = tight_row();
     row->addWidget(new QLabel("Callsign:", frame));
-    callsign_entry_ = make_entry(frame, 12);
+    callsign_entry_ = make_entry(frame, CALLSIGN_CHARS);
     show_as_read_only(callsign_entry_);
     row->addWidget(callsign_entry_);
     row->addSpacing(8);
@@ -298,7 +301,7 @@ void BottomStripe::build_embedded() {
     row->addWidget(trails_checkbox_);
     row->addSpacing(6);
     row->addWidget(new QLabel("Callsign:", this));
-    callsign_entry_ = make_entry(this, 8);
+    callsign_entry_ = make_entry(this, CALLSIGN_CHARS);
     show_as_read_only(callsign_entry_);
     row->addWidget(callsign_entry_);
     api_status_label_ = new QLabel(this);

@@ -87,6 +87,10 @@ class TrackerWindowSize : public TrackerWindowTest {
         EXPECT_FALSE(panel.intersects(stripe));
         EXPECT_GE(map.width(), MAP_MIN_WIDTH);
         EXPECT_GE(map.height(), MAP_MIN_HEIGHT);
+        // The read-only callsign shows a controller's whole callsign.
+        auto* callsign = ui<QLineEdit>("callsign_entry");
+        const QString atc("ATC_EDDF_GROUND");
+        EXPECT_LE(callsign->fontMetrics().horizontalAdvance(atc), callsign->width() - 12);
     }
 };
 
