@@ -459,12 +459,6 @@ TEST_F(PanelConnectionTest, ClosingTheWindowWhileRequestsHangIsQuick) {
     }
 }
 
-}  // namespace
-}  // namespace tarvel
-
-namespace tarvel {
-namespace {
-
 TEST_F(PanelConnectionTest, RefusedReportsTurnTheServerIndicatorAmberAndAreLoggedOnce) {
     service->set_fault("/api/position", standin::Fault::answer(500));
     TarvelClientGUI& gui = make_udp_panel();
@@ -516,12 +510,6 @@ TEST_F(PanelConnectionTest, AFlightPlanMissedAtConnectIsRegisteredOnceTheService
     EXPECT_EQ(pilot->callsign, "DLH4AB");
 }
 
-}  // namespace
-}  // namespace tarvel
-
-namespace tarvel {
-namespace {
-
 TEST_F(PanelConnectionTest, ClosingTheWindowWhileConnectedWithdrawsOnceWithinTheBudget) {
     for (bool black_hole : {false, true}) {
         SCOPED_TRACE(black_hole ? "service holds every request" : "service answers");
@@ -570,12 +558,6 @@ TEST_F(PanelConnectionTest, ClosingTheWindowWhileConnectedWithdrawsOnceWithinThe
     }
     service->clear_faults();
 }
-
-}  // namespace
-}  // namespace tarvel
-
-namespace tarvel {
-namespace {
 
 TEST_F(PanelConnectionTest, ARefusedFswidgetConnectionIsToldInTheLog) {
     TarvelClientGUI& gui = make_panel();
