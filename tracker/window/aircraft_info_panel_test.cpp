@@ -3,9 +3,7 @@
 // in-place refresh that leaves typed text and focus alone, the focus kept across a rebuild,
 // targets set, replaced and cleared with their marks on the markers, and refused inputs.
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
-#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,21 +69,6 @@ class InfoPanelAndTargets : public TrackerWindowTest {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
     }
-    // Paints until the tiles in view have arrived from the local tile server.
-    void wait_for_tiles() {
-        app->map_widget()->grab();
-        EXPECT_TRUE(wait_until([&] {
-            const TileLoader& loader = app->map_widget()->tile_loader();
-            return loader.in_flight() == 0 && loader.queued() == 0;
-        }));
-        settle(80);  // the map coalesces tile repaints
-    }
-    static void save(QWidget* widget, const QString& name) {
-        QDir().mkpath(TARVEL_SCREENSHOT_DIR);
-        const QString path = QString(TARVEL_SCREENSHOT_DIR) + "/" + name;
-        ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
-        EXPECT_FALSE(QImage(path).isNull());
-    }
 };
 
 TEST_F(InfoPanelAndTargets, HintUntilSelectedThenEverySectionOfTheRecord) {
@@ -93,7 +76,7 @@ TEST_F(InfoPanelAndTargets, HintUntilSelectedThenEverySectionOfTheRecord) {
     const auto* hint = ui<QLabel>("aircraft_info_hint");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), "NO DATA\n\nSelect an aircraft\nby clicking on\na marker");
-    save(ui<QFrame>("aircraft_info_frame"), "tracker_info_panel_hint.png");
+    save(ui<QFrame>("aircraft_info_frame")->grab(), "tracker_info_panel_hint.png");
 
     // No simulator and no observer: the own position is unknown.
     feed_traffic({{"3C4B26", xtraffic("3C4B26", 50.05, 8.57, 1234.9, 271.6, "DLH4AB")}});
@@ -259,7 +242,7 @@ TEST_F(InfoPanelAndTargets, ServiceRecordsShowTheirPlansRoutesAndStandIns) {
     EXPECT_EQ(info_text("payload_text")->split('\n')[4], "VS (ft/min):     -450.7");
     settle(50);
     // The whole inner frame, also what lies below the panel's fold.
-    save(map.aircraft_info_content(), "tracker_info_panel_details.png");
+    save(map.aircraft_info_content()->grab(), "tracker_info_panel_details.png");
 }
 
 TEST_F(InfoPanelAndTargets, RefreshRewritesValuesAndLeavesTypedTextAndFocusAlone) {
@@ -399,11 +382,11 @@ TEST_F(InfoPanelAndTargets, TargetsSetReplaceAndClearWithTheWorstMarkOnTheMarker
     QScrollBar* scroll = ui<QScrollArea>("aircraft_info_scroll")->verticalScrollBar();
     scroll->setValue(scroll->maximum());
     settle(50);
-    save(ui<QFrame>("aircraft_info_frame"), "tracker_info_panel_targets.png");
+    save(ui<QFrame>("aircraft_info_frame")->grab(), "tracker_info_panel_targets.png");
     map.map_widget()->set_zoom(11);
     map.map_widget()->set_position(50.07, 8.58);
-    wait_for_tiles();
-    save(window.get(), "tracker_window_targets.png");
+    EXPECT_TRUE(wait_for_tiles());
+    save(window->grab(), "tracker_window_targets.png");
     QTest::mouseClick(target_button("clear_all_targets_button"), Qt::LeftButton);
     EXPECT_TRUE(map.aircraft_targets().empty());
     EXPECT_EQ(marker_text("3C4B26"), plain);
@@ -476,7 +459,7 @@ TEST_F(InfoPanelAndTargets, RefusedTargetInputsSayWhyAndChangeNothing) {
     QScrollBar* scroll = ui<QScrollArea>("aircraft_info_scroll")->verticalScrollBar();
     scroll->setValue(scroll->maximum());
     settle(50);
-    save(ui<QFrame>("aircraft_info_frame"), "tracker_info_panel_refused_targets.png");
+    save(ui<QFrame>("aircraft_info_frame")->grab(), "tracker_info_panel_refused_targets.png");
     // An accepted value takes the message away.
     enter_target("speed", "260");
     EXPECT_EQ(target_message(), "");
@@ -524,8 +507,8 @@ TEST_F(InfoPanelAndTargets, TheEmbeddedMapHasTheSamePanelAndTargets) {
     EXPECT_TRUE(marker_text("3C4B26")->startsWith("Ⓣ "));
     // Return in a target field is the field's, not the radius field's.
     EXPECT_EQ(ui<QLineEdit>("traffic_radius_entry")->text(), "12500");
-    wait_for_tiles();
-    save(window.get(), "tracker_window_embedded_details.png");
+    EXPECT_TRUE(wait_for_tiles());
+    save(window->grab(), "tracker_window_embedded_details.png");
 }
 
 }  // namespace

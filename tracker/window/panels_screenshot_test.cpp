@@ -3,9 +3,6 @@
 // server, and the stripe with its optional groups. Nothing is compared; the test only checks
 // that the pictures were written.
 #include <QCheckBox>
-#include <QDir>
-#include <QImage>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -25,20 +22,6 @@ namespace {
 
 class PanelScreenshots : public TrackerWindowTest {
   protected:
-    static void save(const QPixmap& picture, const QString& name) {
-        QDir().mkpath(TARVEL_SCREENSHOT_DIR);
-        const QString path = QString(TARVEL_SCREENSHOT_DIR) + "/" + name;
-        ASSERT_TRUE(picture.save(path)) << path.toStdString();
-        EXPECT_FALSE(QImage(path).isNull());
-    }
-    void wait_for_tiles() {
-        app->map_widget()->grab();
-        wait_until([&] {
-            const TileLoader& loader = app->map_widget()->tile_loader();
-            return loader.in_flight() == 0 && loader.queued() == 0;
-        });
-        settle(80);
-    }
     void feed_arrivals(int count) {
         std::vector<std::pair<std::string, std::string>> traffic;
         const char* airlines[] = {"DLH", "RYR", "BAW", "AFR", "KLM", "EWG", "SAS", "UAE"};

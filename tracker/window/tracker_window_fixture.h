@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -135,6 +138,26 @@ class TrackerWindowTest : public ::testing::Test {
     // Runs the event loop until `predicate` holds or `limit_ms` passed.
     static bool wait_until(const std::function<bool()>& predicate, int limit_ms = 5000) {
         return QTest::qWaitFor(predicate, limit_ms);
+    }
+
+    // Paints the map and runs the event loop until the tiles in view have arrived from the local
+    // tile server; false when some are still on their way after the usual limit.
+    bool wait_for_tiles() {
+        app->map_widget()->grab();
+        const bool arrived = wait_until([&] {
+            const TileLoader& loader = app->map_widget()->tile_loader();
+            return loader.in_flight() == 0 && loader.queued() == 0;
+        });
+        settle(80);  // the map coalesces tile repaints
+        return arrived;
+    }
+
+    // Saves a picture as `name` in the screenshot folder and checks that it reads back.
+    static void save(const QPixmap& picture, const QString& name) {
+        QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+        const QString path = QString(TARVEL_SCREENSHOT_DIR) + "/" + name;
+        ASSERT_TRUE(picture.save(path)) << path.toStdString();
+        EXPECT_FALSE(QImage(path).isNull());
     }
 
     // Waits until no receiver task is under way.

@@ -1,10 +1,7 @@
 // Pictures of the map window for a person to look at: the standalone window with traffic, a
 // tower, the own aircraft and a selection over tiles from the local tile server, and both
 // stripes. Nothing is compared; the test only checks that the pictures were written.
-#include <QDir>
 #include <QFrame>
-#include <QImage>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -16,29 +13,7 @@
 namespace tarvel::kestrow::testing {
 namespace {
 
-class TrackerWindowScreenshots : public TrackerWindowTest {
-  protected:
-    static QString screenshot_path(const QString& name) {
-        QDir().mkpath(TARVEL_SCREENSHOT_DIR);
-        return QString(TARVEL_SCREENSHOT_DIR) + "/" + name;
-    }
-
-    // Paints until the tiles in view have arrived from the local server.
-    void wait_for_tiles() {
-        app->map_widget()->grab();
-        wait_until([&] {
-            const TileLoader& loader = app->map_widget()->tile_loader();
-            return loader.in_flight() == 0 && loader.queued() == 0;
-        });
-        settle(80);  // the map coalesces tile repaints
-    }
-
-    static void save(const QPixmap& picture, const QString& name) {
-        const QString path = screenshot_path(name);
-        ASSERT_TRUE(picture.save(path)) << path.toStdString();
-        EXPECT_FALSE(QImage(path).isNull());
-    }
-};
+class TrackerWindowScreenshots : public TrackerWindowTest {};
 
 TEST_F(TrackerWindowScreenshots, StandaloneWindowWithTraffic) {
     AircraftTrackerApp& map = make_app();
