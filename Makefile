@@ -21,6 +21,8 @@ FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs in `make fuzz`; `make test` gives each FUZZ_CI_SECONDS.
 FUZZ_SECONDS ?= 60
 FUZZ_CI_SECONDS ?= 10
+# `make test` fuzzes from a fixed seed, so it finds nothing new by chance; `make fuzz` explores.
+FUZZ_CI_SEED ?= 1
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build test test-fast tsan asan fuzz fuzz-build fuzz-ci demo package bench format clean
@@ -77,7 +79,7 @@ fuzz: fuzz-build
 	./fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 fuzz-ci: fuzz-build
-	./fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_CI_SECONDS)
+	./fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_CI_SECONDS) $(FUZZ_CI_SEED)
 
 test: test-fast tsan asan fuzz-ci
 

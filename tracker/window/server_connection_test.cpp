@@ -301,7 +301,9 @@ TEST_F(ServerConnection, ASearchForTheSimulatorRunsBehindTheWindowWhichClosesWit
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(ui<QPushButton>("api_connect_button"), Qt::LeftButton);
-    EXPECT_LT(timer.elapsed(), 200);
+    // A search on this thread would take its whole 3 s scan; a busy machine alone can take a
+    // few hundred milliseconds.
+    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_TRUE(map.receiver_busy());
     EXPECT_EQ(ui<QLabel>("api_status_label")->text(), "Searching for the simulator...");
     EXPECT_FALSE(ui<QPushButton>("api_connect_button")->isEnabled());
