@@ -3,14 +3,13 @@
 // attempt after the service recovers succeeds, and the key never reaches the console.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
+#include <optional>
 
+#include "intake/testing/repeating_sender.h"
 #include "support/clock.h"
 #include "support/config_utils.h"
-#include "support/net_socket.h"
 #include "support/testing/eventually.h"
 #include "support/testing/standin_service.h"
 #include "support/testing/temp_dir.h"
@@ -56,19 +55,11 @@ class ReportFaultMatrix : public ::testing::Test {
         source = std::make_shared<SimulatorDataSource>(DataSourceType::UDP, 0);
         source->start();
         // The simulator keeps sending, so the data stays fresh while a request hangs.
-        feeder = std::thread([this] {
-            UdpSocket simulator;
-            while (!stop_feeding.load()) {
-                simulator.send_to("XGPSTest,9.99,53.63,16.0,90.0,0.0", "127.0.0.1",
-                                  source->udp_port());
-                std::this_thread::sleep_for(20ms);
-            }
-        });
+        feeder.emplace("XGPSTest,9.99,53.63,16.0,90.0,0.0", source->udp_port());
     }
     void TearDown() override {
         client.reset();
-        stop_feeding = true;
-        feeder.join();
+        feeder.reset();
         source->stop();
         set_base_dir_for_testing(std::nullopt);
     }
@@ -91,8 +82,7 @@ class ReportFaultMatrix : public ::testing::Test {
     testing::TempDir program_dir;
     std::unique_ptr<standin::Service> service;
     std::shared_ptr<SimulatorDataSource> source;
-    std::atomic<bool> stop_feeding{false};
-    std::thread feeder;
+    std::optional<testing::RepeatingSender> feeder;
     std::unique_ptr<TarvelClient> client;
 };
 
