@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/program_info.h"
-
 // The traffic map window's fixed settings.
+
+#include "support/program_info.h"
 
 namespace tarvel::kestrow {
 
