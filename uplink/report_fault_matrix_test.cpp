@@ -28,6 +28,15 @@ const std::string KEY = "matrix-Kq7Zr2-key";
 // A fault case may have to wait out a request that times out, so waits allow more than usual.
 constexpr auto WAIT = 15000ms;
 
+// Under ThreadSanitizer's bookkeeping, taking in the 32 MiB that a body in chunks must reach
+// before it is refused can outlast the client's 5 s time-out on a busy machine; the normal and
+// the AddressSanitizer runs cover that case.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool SLOW_TRANSFERS = true;
+#else
+constexpr bool SLOW_TRANSFERS = false;
+#endif
+
 // A fault on the reports only (PUT /api/position), so the withdrawal at stop still works.
 Fault on_reports(Fault fault) {
     fault.method = "PUT";
@@ -41,6 +50,7 @@ struct FaultCase {
     bool fails;                         // the reports fail while it lasts
     std::vector<std::string> expected;  // console lines (their beginnings) it gives
     bool response_line;                 // a failure with a reply shows its "Response:" line
+    bool needs_fast_transfers = false;  // takes in tens of megabytes within the time-out
 };
 
 void set_report_fault(standin::Service& service, Fault fault) {
@@ -135,7 +145,8 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
          clear,
          true,
          {"[DEBUG ATC] \u2717 HTTP error sending position: Reply larger than 32 MiB"},
-         false},
+         false,
+         true},
         {"a slow answer",
          [](standin::Service& s) { set_report_fault(s, Fault::delay(1.5)); },
          clear,
@@ -165,6 +176,9 @@ TEST_F(ReportFaultMatrix, EveryFaultIsReportedAndReportingResumesAtOnce) {
     ASSERT_TRUE(eventually([&] { return client->messages_sent() >= 2; }, WAIT));
 
     for (const FaultCase& c : cases) {
+        if (SLOW_TRANSFERS && c.needs_fast_transfers) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStdout();
         const int errors = client->http_errors();
