@@ -59,9 +59,11 @@ tsan: deps
 	    setarch $$(uname -m) -R ctest --output-on-failure -j $(JOBS) -L core --timeout 300
 
 # The core tests (no Qt) once more, under AddressSanitizer and UndefinedBehaviorSanitizer:
-# memory errors, leaks and undefined behaviour fail the test that meets them.
+# memory errors, leaks and undefined behaviour fail the test that meets them. Built without
+# optimisation, which halves its build time on a small CI machine; the sanitizers need none.
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DSANITIZE=address,undefined -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DSANITIZE=address,undefined -DTARVEL_GUI=OFF -DTARVEL_BENCH=OFF \
+	    -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS="detect_leaks=1 strict_string_checks=1" \
 	    UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
