@@ -530,6 +530,41 @@ TEST_F(MapViewTest, TrailsFadeWithAgeAndAreKeptByKey) {
     EXPECT_FALSE(view.remove_trail("BBBBBB"));
 }
 
+TEST_F(MapViewTest, ACrowdOfTrailsFadesAndTheWideTrailStaysOnTop) {
+    MapView view(nullptr, options_in(cache_));
+    view.resize(400, 300);
+    view.set_tile_server(BUILTIN_BASEMAP_TEMPLATE);
+    view.set_zoom(9);
+    view.set_position(53.6, 10.0);
+    const double now = 1000.0;
+    // Sixty trails west to east, one every 4 pixels, the west ends 10 minutes old, and one
+    // wide trail north to south across them.
+    const TrailStyle thin{QColor(0, 0, 255), 1.0};
+    for (int row = 0; row < 60; ++row) {
+        std::vector<TrailPoint> points;
+        for (int i = 0; i <= 60; ++i) {
+            points.push_back(
+                {now - 600.0 + i * 10.0, view.screen_to_lat_lon({20.0 + i * 6.0, 30.5 + row * 4})});
+        }
+        view.set_trail("T" + std::to_string(row), points, thin);
+    }
+    std::vector<TrailPoint> across;
+    for (int i = 0; i <= 60; ++i) {
+        across.push_back({now - 600.0 + i * 10.0, view.screen_to_lat_lon({200.0, 10.0 + i * 4.5})});
+    }
+    view.set_trail("WIDE", across, TrailStyle{QColor(255, 0, 0), 3.0});
+    view.set_trail_time(now, 600.0);
+    const QImage image = render(view);
+    const QColor fresh = image.pixelColor(370, 30 + 40);
+    const QColor old = image.pixelColor(40, 30 + 40);
+    EXPECT_GT(fresh.blue(), fresh.red() + 100) << "strong near the aircraft";
+    EXPECT_LT(old.blue() - old.red(), fresh.blue() - fresh.red()) << "faded at the old end";
+    const QColor crossing = image.pixelColor(200, 250);
+    EXPECT_GT(crossing.red(), crossing.blue() + 60) << "the wide trail is drawn over the crowd";
+    QDir().mkpath(TARVEL_SCREENSHOT_DIR);
+    EXPECT_TRUE(image.save(QString(TARVEL_SCREENSHOT_DIR) + "/map_trail_crowd.png"));
+}
+
 TEST_F(MapViewTest, TheAttributionIsDrawnInsideTheViewAndItsWebLinksOpen) {
     MapView view(nullptr, options_in(cache_));
     view.resize(500, 300);

@@ -4,8 +4,10 @@
 #include "tracker/map_view/web_mercator.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 
 #include <string>
@@ -60,7 +62,10 @@ class TrailLayer {
     double now_s_ = 0.0;
     double max_age_s_ = 600.0;
     std::unordered_map<std::string, Trail> trails_;
-    std::vector<QPolygonF> bands_;  // kept between paints
+    std::vector<QPolygonF> bands_;    // kept between paints
+    std::vector<const Trail*> wide_;  // kept between paints
+    QImage hairline_image_;           // the crowd's one-pixel lines, transparent elsewhere
+    QRect hairline_dirty_;            // where hairline_image_ was drawn on last
 };
 
 }  // namespace tarvel::kestrow
