@@ -141,6 +141,11 @@ KmlRoute read_kml_route(const QString& path, const std::atomic<bool>* cancel) {
         }
         data += chunk;
     }
+    return read_kml_data(data, cancel);
+}
+
+KmlRoute read_kml_data(const QByteArray& data, const std::atomic<bool>* cancel) {
+    KmlRoute route;
     if (data.size() > KML_MAX_BYTES) {
         route.too_large = true;
         return route;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -34,6 +35,9 @@ struct KmlRoute {
 // expanded and no external reference is followed. `cancel`, when given and set, ends the
 // reading early with an empty route. Any thread.
 KmlRoute read_kml_route(const QString& path, const std::atomic<bool>* cancel = nullptr);
+
+// The same reading of a file's whole content, already in memory. Any thread.
+KmlRoute read_kml_data(const QByteArray& data, const std::atomic<bool>* cancel = nullptr);
 
 // The route's points, or none on any fault (read_kml_route without the size note).
 std::vector<GeoPoint> parse_kml_file(const QString& path);

@@ -47,6 +47,8 @@ TEST_F(KmlRouteTest, LineStringsAreJoinedInDocumentOrder) {
     const std::vector<GeoPoint> want{
         {53.630, 9.988}, {54.1, 10.5}, {54.9, 11.2}, {55.2, 12.0}, {55.62, 12.65}};
     EXPECT_EQ(route, want);
+    // The same text from memory reads the same.
+    EXPECT_EQ(read_kml_data(QByteArray::fromStdString(content)).waypoints, want);
 }
 
 TEST_F(KmlRouteTest, FaultsGiveAnEmptyRoute) {
